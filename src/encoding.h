@@ -1,0 +1,52 @@
+// Multibyte encodings: bytes to wide characters and back, exactly.
+//
+// Character values: UTF-8 gives code points; the double-byte encodings and
+// EUC-JP give a multi-byte character as its bytes packed into one integer
+// (lead byte highest); single-byte encodings give the byte. A byte that
+// begins no well-formed character becomes INVALID_BASE + byte, a value no
+// real character takes, and is written back as that same byte.
+#pragma once
+
+#include <clocale>
+#include <cstddef>
+#include <locale.h>
+
+inline constexpr wchar_t INVALID_BASE = 0x7fffff00;
+
+inline bool is_invalid_char(wchar_t c) { return c >= INVALID_BASE; }
+
+// Longest byte sequence of one character in any encoding handled here,
+// including those of the system's own multibyte conversion.
+inline constexpr int MAX_CHAR_BYTES = 16;
+
+enum class encoding_kind { utf8, double_byte, euc_jp, single_byte, system };
+
+struct encoding {
+    encoding_kind kind = encoding_kind::utf8;
+    bool lead[256] = {};          // double_byte: bytes that begin two-byte characters
+    locale_t locale = nullptr;    // system: the locale whose conversion is used
+};
+
+void set_utf8(encoding& enc);
+void set_single_byte(encoding& enc);
+void set_euc_jp(encoding& enc);
+// Double-byte with lead bytes first..last.
+void set_double_byte(encoding& enc, unsigned char first, unsigned char last);
+void set_shift_jis(encoding& enc);
+// The C library's conversion for a locale whose characters may take several bytes.
+void set_system(encoding& enc, locale_t locale);
+
+// Chooses the encoding for a codeset name (compared without case, '-' and '_').
+// Returns false, leaving enc alone, for a codeset it does not know.
+bool encoding_for_codeset(const char* codeset, encoding& enc);
+
+// Decodes one character from the n > 0 bytes at p. Returns the bytes it
+// used, or 0 when those bytes begin a character that the next bytes may
+// complete; with at_end (no more bytes will come) it never returns 0.
+int decode_char(const encoding& enc, const unsigned char* p, std::size_t n, bool at_end, wchar_t& out);
+
+// Writes the bytes of c to out. Returns their count, or -1 when c has none.
+int encode_char(const encoding& enc, wchar_t c, unsigned char* out);
+
+// True when every byte below 0x80 is a character of its own, its value the byte.
+inline bool ascii_is_plain(const encoding& enc) { return enc.kind != encoding_kind::system; }

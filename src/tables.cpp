@@ -1,0 +1,152 @@
+// Conversion tables: loading, the lookup index, and line conversion.
+#include "tables.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+#include "line_reader.h"
+#include "text_input.h"
+
+line_buffer zenkaku_table[2];
+line_buffer hankaku_table[2];
+
+void load_table(const char* name, line_buffer table[2], const encoding& enc)
+{
+    static text_input file;
+    if (!open_text_file(file, name, &enc)) {
+        for (int line = 0; line < 2; ++line) {
+            table[line].length = 0;
+            table[line].text[0] = 0;
+        }
+        return;
+    }
+    for (int line = 0; line < 2; ++line)
+        read_line(file, table[line].text, LINE_CAPACITY, table[line].length);
+    close_text_input(file);
+}
+
+// Lookup codes: 0 copies the character, SINGLE_CODE + p takes position p of
+// the single line, PAIR_CODE + p positions 2p and 2p + 1 of the pair line.
+static constexpr std::uint16_t SINGLE_CODE = 1;
+static constexpr std::uint16_t PAIR_CODE = 0x8000;
+static constexpr wchar_t DIRECT_LIMIT = 0x10000;
+
+// Characters below DIRECT_LIMIT index their code directly; the few above it
+// stand in a sorted array.
+static std::uint16_t direct_codes[DIRECT_LIMIT];
+
+struct far_entry {
+    wchar_t c;
+    int order; // later entries win
+    std::uint16_t code;
+};
+static far_entry far_entries[2 * (LINE_CAPACITY - 1)];
+static int far_count;
+
+static std::uint16_t single_code(int p)
+{
+    return p < hankaku_table[SINGLE_LINE].length ? (std::uint16_t)(SINGLE_CODE + p) : 0;
+}
+
+static std::uint16_t pair_code(int p)
+{
+    return 2 * p + 1 < hankaku_table[PAIR_LINE].length ? (std::uint16_t)(PAIR_CODE + p) : 0;
+}
+
+static void set_code(wchar_t c, std::uint16_t code)
+{
+    if (c >= 0 && c < DIRECT_LIMIT) {
+        direct_codes[c] = code;
+    } else {
+        far_entries[far_count] = {c, far_count, code};
+        ++far_count;
+    }
+}
+
+void index_tables()
+{
+    std::fill(std::begin(direct_codes), std::end(direct_codes), 0);
+    far_count = 0;
+    // The pair line first, so that the single line overrides it; within a
+    // line, later positions override earlier ones.
+    const line_buffer& pairs = zenkaku_table[PAIR_LINE];
+    for (int p = 0; p < pairs.length; ++p)
+        set_code(pairs.text[p], pair_code(p));
+    const line_buffer& singles = zenkaku_table[SINGLE_LINE];
+    for (int p = 0; p < singles.length; ++p)
+        set_code(singles.text[p], single_code(p));
+    // Sort by character, the last set first, and keep that one of each.
+    std::sort(far_entries, far_entries + far_count, [](const far_entry& a, const far_entry& b) {
+        return a.c != b.c ? a.c < b.c : a.order > b.order;
+    });
+    int kept = 0;
+    for (int i = 0; i < far_count; ++i)
+        if (kept == 0 || far_entries[kept - 1].c != far_entries[i].c)
+            far_entries[kept++] = far_entries[i];
+    far_count = kept;
+}
+
+static std::uint16_t lookup(wchar_t c)
+{
+    if (c >= 0 && c < DIRECT_LIMIT)
+        return direct_codes[c];
+    const far_entry* begin = far_entries;
+    const far_entry* end = far_entries + far_count;
+    const far_entry* found =
+        std::lower_bound(begin, end, c, [](const far_entry& e, wchar_t value) { return e.c < value; });
+    return found != end && found->c == c ? found->code : 0;
+}
+
+// Appends the replacement for code to output at n; returns the new length.
+static int append_replacement(std::uint16_t code, wchar_t c, wchar_t* output, int n)
+{
+    if (code == 0) {
+        output[n++] = c;
+    } else if (code >= PAIR_CODE) {
+        const wchar_t* pair = hankaku_table[PAIR_LINE].text + 2 * (code - PAIR_CODE);
+        output[n++] = pair[0];
+        output[n++] = pair[1];
+    } else {
+        output[n++] = hankaku_table[SINGLE_LINE].text[code - SINGLE_CODE];
+    }
+    return n;
+}
+
+int convert_line(const wchar_t* input, int length, wchar_t* output)
+{
+    int n = 0;
+    for (int i = 0; i < length; ++i)
+        n = append_replacement(lookup(input[i]), input[i], output, n);
+    output[n] = 0;
+    return n;
+}
+
+// The last position of c in line, or -1.
+static int last_position(const line_buffer& line, wchar_t c)
+{
+    for (int p = line.length - 1; p >= 0; --p)
+        if (line.text[p] == c)
+            return p;
+    return -1;
+}
+
+int convert_line_plain(const wchar_t* input, int length, wchar_t* output)
+{
+    int n = 0;
+    for (int i = 0; i < length; ++i) {
+        wchar_t c = input[i];
+        std::uint16_t code = 0;
+        int p = last_position(zenkaku_table[SINGLE_LINE], c);
+        if (p >= 0) {
+            code = single_code(p);
+        } else {
+            p = last_position(zenkaku_table[PAIR_LINE], c);
+            if (p >= 0)
+                code = pair_code(p);
+        }
+        n = append_replacement(code, c, output, n);
+    }
+    output[n] = 0;
+    return n;
+}

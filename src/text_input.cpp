@@ -1,0 +1,129 @@
+// Text-mode input: the line-end and end-of-file-mark rules, then decoding.
+#include "text_input.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+void open_text_input(text_input& in, int fd, const encoding* enc)
+{
+    in.fd = fd;
+    in.enc = enc;
+    struct stat st;
+    in.is_file = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    in.stopped = false;
+    in.held = false;
+    in.error = 0;
+    in.chunk = INPUT_BUFFER;
+    in.pos = 0;
+    in.end = 0;
+}
+
+bool open_text_file(text_input& in, const char* name, const encoding* enc)
+{
+    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    open_text_input(in, fd, enc);
+    return true;
+}
+
+void close_text_input(text_input& in)
+{
+    if (in.fd >= 0)
+        close(in.fd);
+    in.fd = -1;
+}
+
+// The next CR, or 0x1A, at or after p, or limit.
+static unsigned char* next_special(unsigned char* p, unsigned char* limit)
+{
+    auto* cr = (unsigned char*)std::memchr(p, '\r', (std::size_t)(limit - p));
+    auto* mark = (unsigned char*)std::memchr(p, END_OF_FILE_MARK, (std::size_t)((cr ? cr : limit) - p));
+    return mark ? mark : cr ? cr : limit;
+}
+
+// Applies the text-mode rules to the raw bytes buf[end..limit), in place,
+// and advances end over those that are ready. A CR, or a file's 0x1A,
+// standing last is held back at buf[end] until the next read tells its meaning.
+static void translate(text_input& in, std::size_t limit_index)
+{
+    unsigned char* out = in.buf + in.end;
+    unsigned char* p = out;
+    unsigned char* limit = in.buf + limit_index;
+    in.held = false;
+    while (p < limit) {
+        unsigned char* special = next_special(p, limit);
+        std::size_t run = (std::size_t)(special - p);
+        if (out != p)
+            std::memmove(out, p, run);
+        out += run;
+        p = special;
+        if (p == limit)
+            break;
+        if (*p == END_OF_FILE_MARK && !in.is_file) {
+            in.stopped = true;
+            break;
+        }
+        if (p + 1 == limit) {
+            *out = *p; // CR, or a file's 0x1A: the next read decides
+            in.held = true;
+            break;
+        }
+        if (*p == '\r' && p[1] == '\n') {
+            ++p; // the pair is one line feed
+            continue;
+        }
+        *out++ = *p++;
+    }
+    in.end = (std::size_t)(out - in.buf);
+}
+
+bool fill_text_input(text_input& in)
+{
+    std::size_t kept = in.end - in.pos + (in.held ? 1 : 0);
+    if (in.pos > 0) {
+        std::memmove(in.buf, in.buf + in.pos, kept);
+        in.end -= in.pos;
+        in.pos = 0;
+    }
+    std::size_t before = in.end;
+    while (in.end == before && !in.stopped) {
+        std::size_t start = in.end + (in.held ? 1 : 0);
+        std::size_t room = sizeof in.buf - start;
+        ssize_t got = read(in.fd, in.buf + start, room < in.chunk ? room : in.chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (got < 0) {
+                in.error = errno;
+                in.stopped = true;
+            }
+            // A held CR was an ordinary character; a file's held 0x1A was its last byte.
+            if (in.held && (in.buf[in.end] == '\r' || in.stopped))
+                ++in.end;
+            in.held = false;
+            break;
+        }
+        translate(in, start + (std::size_t)got);
+    }
+    return in.end > before;
+}
+
+int read_char_slow(text_input& in)
+{
+    for (;;) {
+        if (in.pos == in.end && !fill_text_input(in))
+            return TEXT_END;
+        wchar_t c;
+        int used = decode_char(*in.enc, in.buf + in.pos, in.end - in.pos, false, c);
+        if (used == 0 && !fill_text_input(in))
+            used = decode_char(*in.enc, in.buf + in.pos, in.end - in.pos, true, c);
+        if (used > 0) {
+            in.pos += (std::size_t)used;
+            return c;
+        }
+    }
+}

@@ -1,0 +1,48 @@
+// Text-mode input over a file descriptor: carriage return and line feed
+// become one line feed, the end-of-file mark 0x1A ends the input, and the
+// bytes are decoded into wide characters by an encoding.
+#pragma once
+
+#include <cstddef>
+
+#include "encoding.h"
+
+inline constexpr std::size_t INPUT_BUFFER = 64 * 1024;
+inline constexpr int TEXT_END = -1;
+inline constexpr unsigned char END_OF_FILE_MARK = 0x1a;
+
+struct text_input {
+    int fd = -1;
+    const encoding* enc = nullptr;
+    bool is_file = false;  // a regular file: only a 0x1A that is its last byte is dropped
+    bool stopped = false;  // an end-of-file mark on a non-file, or a failed read: nothing more is read
+    bool held = false;     // buf[end] is a CR or a file's 0x1A whose meaning waits for the next byte
+    int error = 0;         // errno of the failed read, 0 if none
+    std::size_t chunk = INPUT_BUFFER; // the most bytes one read() asks for
+    std::size_t pos = 0;   // buf[pos..end) are text-mode bytes not yet decoded
+    std::size_t end = 0;
+    unsigned char buf[INPUT_BUFFER];
+};
+
+// Reads fd, which stays open, decoding by enc.
+void open_text_input(text_input& in, int fd, const encoding* enc);
+
+// Opens the named file read-only. Returns false when it cannot be opened.
+bool open_text_file(text_input& in, const char* name, const encoding* enc);
+
+void close_text_input(text_input& in);
+
+// Reads more bytes after buf[pos..end), moving those to the front. Returns
+// false when none came: at the end of the input, after an end-of-file mark
+// or a failed read. A plain end is not remembered: the next call reads again.
+bool fill_text_input(text_input& in);
+
+int read_char_slow(text_input& in);
+
+// The next wide character, or TEXT_END at the end of the input or on failure.
+inline int read_char(text_input& in)
+{
+    if (in.pos < in.end && in.buf[in.pos] < 0x80 && ascii_is_plain(*in.enc))
+        return in.buf[in.pos++];
+    return read_char_slow(in);
+}

@@ -1,0 +1,68 @@
+// Text-mode output: LF as CR LF, a 4096-byte buffer, line by line to a terminal.
+#include "text_output.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+void open_text_output(text_output& out, int fd)
+{
+    out.fd = fd;
+    out.is_terminal = isatty(fd);
+    out.error = 0;
+    out.length = 0;
+}
+
+bool flush_text_output(text_output& out)
+{
+    std::size_t done = 0;
+    while (out.error == 0 && done < out.length) {
+        ssize_t wrote = write(out.fd, out.buf + done, out.length - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            out.error = wrote < 0 ? errno : EIO;
+        else
+            done += (std::size_t)wrote;
+    }
+    out.length = 0;
+    return out.error == 0;
+}
+
+// Appends bytes that hold no line feed, writing the buffer out each time it fills.
+static bool put_bytes(text_output& out, const unsigned char* bytes, std::size_t n)
+{
+    while (n > 0) {
+        std::size_t room = OUTPUT_BUFFER - out.length;
+        std::size_t part = n < room ? n : room;
+        std::memcpy(out.buf + out.length, bytes, part);
+        out.length += part;
+        bytes += part;
+        n -= part;
+        if (out.length == OUTPUT_BUFFER && !flush_text_output(out))
+            return false;
+    }
+    return out.error == 0;
+}
+
+bool write_text(text_output& out, const unsigned char* bytes, std::size_t n)
+{
+    static const unsigned char line_end[2] = {'\r', '\n'};
+    const unsigned char* end = bytes + n;
+    bool wrote_line_end = false;
+    while (bytes < end) {
+        auto* lf = (const unsigned char*)std::memchr(bytes, '\n', (std::size_t)(end - bytes));
+        const unsigned char* run_end = lf ? lf : end;
+        if (!put_bytes(out, bytes, (std::size_t)(run_end - bytes)))
+            return false;
+        if (!lf)
+            break;
+        if (!put_bytes(out, line_end, 2))
+            return false;
+        wrote_line_end = true;
+        bytes = lf + 1;
+    }
+    if (wrote_line_end && out.is_terminal)
+        return flush_text_output(out);
+    return out.error == 0;
+}

@@ -1,0 +1,160 @@
+#include "tables.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
+
+#include "test_support.h"
+
+namespace {
+
+class Tables : public testing::Test {
+protected:
+    temp_dir dir;
+    encoding enc;
+
+    void SetUp() override { set_utf8(enc); }
+
+    // Writes the definition files that are given (nullptr: none) and loads both tables.
+    void load(const char* zenkaku, const char* hankaku)
+    {
+        load_bytes(zenkaku ? std::string(zenkaku) : std::string(), zenkaku != nullptr, hankaku ? std::string(hankaku) : std::string(),
+                   hankaku != nullptr);
+    }
+
+    void load_bytes(const std::string& zenkaku, bool has_zenkaku, const std::string& hankaku, bool has_hankaku)
+    {
+        for (auto [name, bytes, present] : {std::tuple{"zenkaku.def", &zenkaku, has_zenkaku},
+                                            std::tuple{"hankaku.def", &hankaku, has_hankaku}}) {
+            if (present)
+                write_file(dir.file(name), *bytes);
+            else
+                unlink(dir.file(name).c_str());
+        }
+        load_table(dir.file("zenkaku.def").c_str(), zenkaku_table, enc);
+        load_table(dir.file("hankaku.def").c_str(), hankaku_table, enc);
+        index_tables();
+    }
+
+    // Converts text with both conversions, which must agree.
+    static std::wstring convert(const std::wstring& text)
+    {
+        wchar_t fast[OUTPUT_CAPACITY];
+        wchar_t plain[OUTPUT_CAPACITY];
+        int n = convert_line(text.data(), (int)text.size(), fast);
+        int m = convert_line_plain(text.data(), (int)text.size(), plain);
+        EXPECT_EQ((int)fast[n], 0);
+        EXPECT_EQ(std::wstring(fast, (std::size_t)n), std::wstring(plain, (std::size_t)m));
+        return std::wstring(fast, (std::size_t)n);
+    }
+
+    static std::wstring line(const line_buffer& l) { return std::wstring(l.text, (std::size_t)l.length); }
+};
+
+TEST_F(Tables, MissingFilesGiveEmptyTablesThatCopy)
+{
+    load(nullptr, nullptr);
+    for (const line_buffer* table : {zenkaku_table, hankaku_table})
+        for (int l : {SINGLE_LINE, PAIR_LINE}) {
+            EXPECT_EQ(table[l].length, 0);
+            EXPECT_EQ((int)table[l].text[0], 0);
+        }
+    EXPECT_EQ(convert(L"ab\x30a2"), L"ab\x30a2");
+}
+
+TEST_F(Tables, SingleAndPairReplacements)
+{
+    // pair line: position 3 (ガ) takes positions 6 and 7
+    load("ＡＢ\nアイウガ\n", "AB\nｱ ｲ ｳ ｶﾞ\nthird line is ignored");
+    EXPECT_EQ(line(zenkaku_table[SINGLE_LINE]), L"ＡＢ");
+    EXPECT_EQ(line(hankaku_table[PAIR_LINE]), L"ｱ ｲ ｳ ｶﾞ");
+    EXPECT_EQ(convert(L"xＢy"), L"xBy");
+    EXPECT_EQ(convert(L"ガアＡ"), L"ｶﾞｱ A");
+}
+
+TEST_F(Tables, LastOccurrenceAndSingleLinePrecedence)
+{
+    // a at positions 2 and 5 of the single line; b in both lines
+    load("xya12ab\nbc\n", "012345B\nPPQQ\n");
+    EXPECT_EQ(convert(L"a"), L"5");
+    EXPECT_EQ(convert(L"b"), L"B");
+    EXPECT_EQ(convert(L"c"), L"QQ");
+}
+
+TEST_F(Tables, MissingReplacementsCopyTheCharacter)
+{
+    // c lacks a single replacement; y has only half of its pair
+    load("abc\nxy\n", "AB\nXXY\n");
+    EXPECT_EQ(convert(L"abcxyz"), L"ABcXXyz");
+    load("ab\n", nullptr);
+    EXPECT_EQ(line(hankaku_table[SINGLE_LINE]), L"");
+    EXPECT_EQ(convert(L"abc"), L"abc");
+}
+
+TEST_F(Tables, OnlyPairPositionsBelow511CanBeReplaced)
+{
+    std::wstring pairs;
+    for (int i = 0; i < 600; ++i)
+        pairs += (wchar_t)(0x4e00 + i);
+    std::string pair_bytes;
+    for (wchar_t c : pairs)
+        pair_bytes += {(char)(0xe0 | c >> 12), (char)(0x80 | (c >> 6 & 0x3f)), (char)(0x80 | (c & 0x3f))};
+    load_bytes("\n" + pair_bytes, true, "\n" + std::string(1020, '.') + "ABC", true);
+    EXPECT_EQ(convert(pairs.substr(509, 3)), std::wstring(L"..AB") + pairs[511]);
+}
+
+TEST_F(Tables, LongFirstLineSpillsIntoThePairLine)
+{
+    load_bytes(std::string(1023, 'a') + std::string(77, 'b') + "\nsecond\n", true, "", true);
+    EXPECT_EQ(line(zenkaku_table[SINGLE_LINE]), std::wstring(1023, L'a'));
+    EXPECT_EQ(line(zenkaku_table[PAIR_LINE]), std::wstring(77, L'b'));
+    EXPECT_EQ(line(hankaku_table[SINGLE_LINE]), L"");
+}
+
+TEST_F(Tables, ZeroAndUndecodableBytesAreEntries)
+{
+    load_bytes(std::string("\xff\0" "a\xe3\x82\n", 6), true, std::string("XYZ\xfe\xfd\n", 6), true);
+    EXPECT_EQ(zenkaku_table[SINGLE_LINE].length, 5);
+    EXPECT_EQ(convert(std::wstring(L"\0", 1)), L"Y");
+    EXPECT_EQ(convert({INVALID_BASE + 0xff, L'a', INVALID_BASE + 0xe3, INVALID_BASE + 0x82, INVALID_BASE + 0xfe}),
+              std::wstring({L'X', L'Z', INVALID_BASE + 0xfe, INVALID_BASE + 0xfd, INVALID_BASE + 0xfe}));
+}
+
+TEST_F(Tables, CrLfLineEndsAndADirectoryForAFile)
+{
+    load("ab\r\ncd\r\n", "AB\r\nCCDD\r\n");
+    EXPECT_EQ(convert(L"abcd"), L"ABCCDD");
+    ASSERT_EQ(mkdir(dir.file("dir").c_str(), 0700), 0);
+    load_table(dir.file("dir").c_str(), zenkaku_table, enc);
+    EXPECT_EQ(zenkaku_table[SINGLE_LINE].length, 0);
+    EXPECT_EQ(zenkaku_table[PAIR_LINE].length, 0);
+}
+
+// Random tables over a small alphabet, so that characters repeat within and
+// across lines, against random lines: the index agrees with the search.
+TEST_F(Tables, IndexAgreesWithSearchingTheLines)
+{
+    std::mt19937 random(7);
+    const wchar_t alphabet[] = {0, L'a', L'b', L'c', 0x30a2, 0xffff, 0x10000, 0x1f600, INVALID_BASE + 0x80, 0x8fb0a1};
+    auto pick = [&] { return alphabet[random() % std::size(alphabet)]; };
+    for (int round = 0; round < 300; ++round) {
+        for (line_buffer* table : {zenkaku_table, hankaku_table})
+            for (int l : {SINGLE_LINE, PAIR_LINE}) {
+                int length = (int)(random() % 12);
+                for (int i = 0; i < length; ++i)
+                    table[l].text[i] = pick();
+                table[l].text[length] = 0;
+                table[l].length = length;
+            }
+        index_tables();
+        std::wstring text;
+        for (int i = 0; i < 20; ++i)
+            text += pick();
+        convert(text);
+    }
+}
+
+} // namespace

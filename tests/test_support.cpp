@@ -1,0 +1,128 @@
+#include "test_support.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+temp_dir::temp_dir()
+{
+    char pattern[] = "/tmp/zenfold-test-XXXXXX";
+    if (!mkdtemp(pattern))
+        throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+}
+
+temp_dir::~temp_dir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+void write_file(const std::string& path, const std::string& bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(bytes.data(), (std::streamsize)bytes.size());
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream all;
+    all << file.rdbuf();
+    return all.str();
+}
+
+static void write_all(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += (std::size_t)n;
+    }
+}
+
+int bytes_fd(const std::string& bytes, stream_kind kind)
+{
+    if (kind == stream_kind::file) {
+        int fd = memfd_create("zenfold-test", MFD_CLOEXEC);
+        write_all(fd, bytes);
+        lseek(fd, 0, SEEK_SET);
+        return fd;
+    }
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    std::thread writer([fd = ends[1], bytes] {
+        write_all(fd, bytes);
+        close(fd);
+    });
+    writer.detach();
+    return ends[0];
+}
+
+run_result run_zenfold(const std::string& dir, const run_options& options)
+{
+    temp_dir outputs;
+    std::string out_path = options.stdout_path.empty() ? outputs.file("out") : options.stdout_path;
+    std::string err_path = outputs.file("err");
+    int in_fd = options.stdin_path.empty() ? bytes_fd(options.input, options.kind)
+                                           : open(options.stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
+    pid_t child = fork();
+    if (child == 0) {
+        int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in_fd, 0);
+        dup2(out_fd, 1);
+        dup2(err_fd, 2);
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        std::vector<char*> argv{(char*)ZENFOLD_PATH};
+        for (const std::string& arg : options.args)
+            argv.push_back((char*)arg.c_str());
+        argv.push_back(nullptr);
+        std::vector<char*> envp{(char*)"PATH=/usr/bin:/bin"};
+        for (const std::string& var : options.env)
+            envp.push_back((char*)var.c_str());
+        envp.push_back(nullptr);
+        execve(ZENFOLD_PATH, argv.data(), envp.data());
+        _exit(127);
+    }
+    close(in_fd);
+    int wait_status = 0;
+    waitpid(child, &wait_status, 0);
+    run_result result;
+    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    if (options.stdout_path.empty())
+        result.out = read_file(out_path);
+    result.err = read_file(err_path);
+    return result;
+}
+
+std::string show_bytes(const std::string& bytes)
+{
+    std::string shown;
+    char hex[8];
+    for (unsigned char b : bytes) {
+        if (b >= 0x20 && b < 0x7f && b != '\\') {
+            shown += (char)b;
+        } else {
+            std::snprintf(hex, sizeof hex, "\\x%02x", b);
+            shown += hex;
+        }
+    }
+    return shown;
+}

@@ -1,0 +1,45 @@
+// Helpers for the tests: temporary folders, byte streams as file
+// descriptors, and running the built program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A temporary folder, removed with its files when it goes out of scope.
+struct temp_dir {
+    std::string path;
+    temp_dir();
+    ~temp_dir();
+    temp_dir(const temp_dir&) = delete;
+    temp_dir& operator=(const temp_dir&) = delete;
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+
+// A readable descriptor holding bytes: a regular (memory) file, or a pipe
+// whose writer has written them and closed it.
+enum class stream_kind { file, pipe };
+int bytes_fd(const std::string& bytes, stream_kind kind);
+
+struct run_result {
+    std::string out;
+    std::string err;
+    int status = -1; // exit status, or 128 + signal
+};
+
+struct run_options {
+    std::string input;
+    stream_kind kind = stream_kind::file;
+    std::vector<std::string> env;  // NAME=value; no other locale variable is set
+    std::vector<std::string> args;
+    std::string stdin_path;        // when set, standard input is this path instead of input
+    std::string stdout_path;       // when set, standard output is this path
+};
+
+// Runs the built program in folder dir.
+run_result run_zenfold(const std::string& dir, const run_options& options);
+
+// "\x82\xa0" style bytes for failure messages.
+std::string show_bytes(const std::string& bytes);
