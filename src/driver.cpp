@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include "encoding.h"
-#include "limits.hpp"
-#include "line_reader.h"
+#include "line_convert.h"
 #include "locale_select.h"
+#include "stream_convert.h"
 #include "tables.h"
 #include "text_input.h"
 #include "text_output.h"
@@ -15,29 +15,13 @@
 static encoding text_encoding;
 static text_input input;
 static text_output output;
-static wchar_t input_line[LINE_CAPACITY];
-static wchar_t output_line[OUTPUT_CAPACITY];
-static unsigned char output_bytes[OUTPUT_CAPACITY * MAX_CHAR_BYTES + 1];
 
-// Encodes length characters of line into output_bytes. Returns the byte
-// count, or 0 when a character cannot be encoded: such a line is left out.
-static std::size_t encode_line(const wchar_t* line, int length)
-{
-    std::size_t n = 0;
-    for (int i = 0; i < length; ++i) {
-        int bytes = encode_char(text_encoding, line[i], output_bytes + n);
-        if (bytes < 0)
-            return 0;
-        n += (std::size_t)bytes;
-    }
-    return n;
-}
-
+// Writes "zenfold: WHAT: MESSAGE" to standard error. Returns the exit status 1.
 static int report(const char* what, int error)
 {
-    const char* message = std::strerror(error);
     char line[256];
     std::size_t n = 0;
+    const char* message = std::strerror(error);
     for (const char* part : {"zenfold: ", what, ": ", message, "\n"}) {
         std::size_t length = std::strlen(part);
         if (length > sizeof line - n)
@@ -59,19 +43,11 @@ int main(int, char**)
 
     open_text_input(input, STDIN_FILENO, &text_encoding);
     open_text_output(output, STDOUT_FILENO);
-    int status = 1;
-    while (status != READ_EOF) {
-        int length;
-        status = read_line(input, input_line, LINE_CAPACITY, length);
-        int converted = convert_line(input_line, length, output_line);
-        std::size_t n = encode_line(output_line, converted);
-        if (status != READ_FULL)
-            output_bytes[n++] = '\n';
-        if (!write_text(output, output_bytes, n))
-            return report("write error", output.error);
-    }
-    static const unsigned char closing_line_end[1] = {'\n'};
-    if (!write_text(output, closing_line_end, 1) || !flush_text_output(output))
+    // A terminal gets each line as it is converted; everything else takes
+    // the byte-level path where the encoding and tables allow it.
+    bool by_stream = !output.is_terminal && prepare_stream_conversion(text_encoding);
+    bool written = by_stream ? convert_stream(input, output) : convert_lines(input, output, text_encoding);
+    if (!written || !flush_text_output(output))
         return report("write error", output.error);
     if (input.error != 0)
         return report("read error", input.error);

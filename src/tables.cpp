@@ -26,15 +26,8 @@ void load_table(const char* name, line_buffer table[2], const encoding& enc)
     close_text_input(file);
 }
 
-// Lookup codes: 0 copies the character, SINGLE_CODE + p takes position p of
-// the single line, PAIR_CODE + p positions 2p and 2p + 1 of the pair line.
-static constexpr std::uint16_t SINGLE_CODE = 1;
-static constexpr std::uint16_t PAIR_CODE = 0x8000;
-static constexpr wchar_t DIRECT_LIMIT = 0x10000;
 
-// Characters below DIRECT_LIMIT index their code directly; the few above it
-// stand in a sorted array.
-static std::uint16_t direct_codes[DIRECT_LIMIT];
+std::uint16_t direct_codes[DIRECT_LIMIT];
 
 struct far_entry {
     wchar_t c;
@@ -87,10 +80,8 @@ void index_tables()
     far_count = kept;
 }
 
-static std::uint16_t lookup(wchar_t c)
+std::uint16_t far_conversion_code(wchar_t c)
 {
-    if (c >= 0 && c < DIRECT_LIMIT)
-        return direct_codes[c];
     const far_entry* begin = far_entries;
     const far_entry* end = far_entries + far_count;
     const far_entry* found =
@@ -98,26 +89,34 @@ static std::uint16_t lookup(wchar_t c)
     return found != end && found->c == c ? found->code : 0;
 }
 
-// Appends the replacement for code to output at n; returns the new length.
+int replacement_of(std::uint16_t code, wchar_t out[2])
+{
+    if (code >= PAIR_CODE) {
+        const wchar_t* pair = hankaku_table[PAIR_LINE].text + 2 * (code - PAIR_CODE);
+        out[0] = pair[0];
+        out[1] = pair[1];
+        return 2;
+    }
+    out[0] = hankaku_table[SINGLE_LINE].text[code - SINGLE_CODE];
+    return 1;
+}
+
+// Appends the replacement for code, or c itself when code is 0, to output
+// at n; returns the new length.
 static int append_replacement(std::uint16_t code, wchar_t c, wchar_t* output, int n)
 {
     if (code == 0) {
         output[n++] = c;
-    } else if (code >= PAIR_CODE) {
-        const wchar_t* pair = hankaku_table[PAIR_LINE].text + 2 * (code - PAIR_CODE);
-        output[n++] = pair[0];
-        output[n++] = pair[1];
-    } else {
-        output[n++] = hankaku_table[SINGLE_LINE].text[code - SINGLE_CODE];
+        return n;
     }
-    return n;
+    return n + replacement_of(code, output + n);
 }
 
 int convert_line(const wchar_t* input, int length, wchar_t* output)
 {
     int n = 0;
     for (int i = 0; i < length; ++i)
-        n = append_replacement(lookup(input[i]), input[i], output, n);
+        n = append_replacement(conversion_code(input[i]), input[i], output, n);
     output[n] = 0;
     return n;
 }

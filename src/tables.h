@@ -2,6 +2,8 @@
 // replaces it (hankaku_table), position for position.
 #pragma once
 
+#include <cstdint>
+
 #include "encoding.h"
 #include "limits.hpp"
 
@@ -35,6 +37,28 @@ void index_tables();
 // pair line; where that position has no replacement in hankaku_table, or the
 // character is in neither line, it is copied.
 int convert_line(const wchar_t* input, int length, wchar_t* output);
+
+// Conversion codes: 0 copies the character, SINGLE_CODE + p takes position
+// p of the single line, PAIR_CODE + p positions 2p and 2p + 1 of the pair
+// line. Every code is below CODE_LIMIT.
+inline constexpr std::uint16_t SINGLE_CODE = 1;
+inline constexpr std::uint16_t PAIR_CODE = LINE_CAPACITY;
+inline constexpr std::uint16_t CODE_LIMIT = PAIR_CODE + LINE_CAPACITY / 2;
+
+// The index that index_tables builds: characters below DIRECT_LIMIT find
+// their code in direct_codes, the few others in a sorted array.
+inline constexpr wchar_t DIRECT_LIMIT = 0x10000;
+extern std::uint16_t direct_codes[DIRECT_LIMIT];
+std::uint16_t far_conversion_code(wchar_t c);
+
+// The code of c.
+inline std::uint16_t conversion_code(wchar_t c)
+{
+    return c >= 0 && c < DIRECT_LIMIT ? direct_codes[c] : far_conversion_code(c);
+}
+
+// The replacement characters of a non-zero code. Returns their count, 1 or 2.
+int replacement_of(std::uint16_t code, wchar_t out[2]);
 
 // The same conversion done by searching the table lines, as plain as it
 // can be: the reference that convert_line is tested against.

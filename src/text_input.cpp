@@ -92,7 +92,7 @@ bool fill_text_input(text_input& in)
     std::size_t before = in.end;
     while (in.end == before && !in.stopped) {
         std::size_t start = in.end + (in.held ? 1 : 0);
-        std::size_t room = sizeof in.buf - start;
+        std::size_t room = INPUT_BUFFER - start;
         ssize_t got = read(in.fd, in.buf + start, room < in.chunk ? room : in.chunk);
         if (got < 0 && errno == EINTR)
             continue;

@@ -21,7 +21,7 @@ struct text_input {
     std::size_t chunk = INPUT_BUFFER; // the most bytes one read() asks for
     std::size_t pos = 0;   // buf[pos..end) are text-mode bytes not yet decoded
     std::size_t end = 0;
-    unsigned char buf[INPUT_BUFFER];
+    unsigned char buf[INPUT_BUFFER + 16]; // 16 bytes more, which a copy may read past the text
 };
 
 // Reads fd, which stays open, decoding by enc.

@@ -29,8 +29,7 @@ bool flush_text_output(text_output& out)
     return out.error == 0;
 }
 
-// Appends bytes that hold no line feed, writing the buffer out each time it fills.
-static bool put_bytes(text_output& out, const unsigned char* bytes, std::size_t n)
+bool write_bytes(text_output& out, const unsigned char* bytes, std::size_t n)
 {
     while (n > 0) {
         std::size_t room = OUTPUT_BUFFER - out.length;
@@ -53,11 +52,11 @@ bool write_text(text_output& out, const unsigned char* bytes, std::size_t n)
     while (bytes < end) {
         auto* lf = (const unsigned char*)std::memchr(bytes, '\n', (std::size_t)(end - bytes));
         const unsigned char* run_end = lf ? lf : end;
-        if (!put_bytes(out, bytes, (std::size_t)(run_end - bytes)))
+        if (!write_bytes(out, bytes, (std::size_t)(run_end - bytes)))
             return false;
         if (!lf)
             break;
-        if (!put_bytes(out, line_end, 2))
+        if (!write_bytes(out, line_end, 2))
             return false;
         wrote_line_end = true;
         bytes = lf + 1;

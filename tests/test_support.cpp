@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +64,8 @@ int bytes_fd(const std::string& bytes, stream_kind kind)
         lseek(fd, 0, SEEK_SET);
         return fd;
     }
+    // A reader that stops early (at an end-of-file mark) must not end the tests.
+    signal(SIGPIPE, SIG_IGN);
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
@@ -88,6 +91,7 @@ run_result run_zenfold(const std::string& dir, const run_options& options)
         dup2(in_fd, 0);
         dup2(out_fd, 1);
         dup2(err_fd, 2);
+        signal(SIGPIPE, SIG_DFL);
         if (chdir(dir.c_str()) != 0)
             _exit(126);
         std::vector<char*> argv{(char*)ZENFOLD_PATH};

@@ -1,0 +1,41 @@
+// The line-by-line conversion loop.
+#include "line_convert.h"
+
+#include "limits.hpp"
+#include "line_reader.h"
+#include "tables.h"
+
+static wchar_t input_line[LINE_CAPACITY];
+static wchar_t output_line[OUTPUT_CAPACITY];
+static unsigned char output_bytes[OUTPUT_CAPACITY * MAX_CHAR_BYTES + 1];
+
+// Encodes length characters of line into output_bytes. Returns the byte
+// count, or 0 when a character cannot be encoded: such a line is left out.
+static std::size_t encode_line(const encoding& enc, const wchar_t* line, int length)
+{
+    std::size_t n = 0;
+    for (int i = 0; i < length; ++i) {
+        int bytes = encode_char(enc, line[i], output_bytes + n);
+        if (bytes < 0)
+            return 0;
+        n += (std::size_t)bytes;
+    }
+    return n;
+}
+
+bool convert_lines(text_input& in, text_output& out, const encoding& enc)
+{
+    int status = 1;
+    while (status != READ_EOF) {
+        int length;
+        status = read_line(in, input_line, LINE_CAPACITY, length);
+        int converted = convert_line(input_line, length, output_line);
+        std::size_t n = encode_line(enc, output_line, converted);
+        if (status != READ_FULL)
+            output_bytes[n++] = '\n';
+        if (!write_text(out, output_bytes, n))
+            return false;
+    }
+    static const unsigned char closing_line_end[1] = {'\n'};
+    return write_text(out, closing_line_end, 1);
+}

@@ -1,0 +1,11 @@
+// The line-by-line conversion loop: read a line, convert it, write it.
+#pragma once
+
+#include "encoding.h"
+#include "text_input.h"
+#include "text_output.h"
+
+// Converts the rest of in to out line by line, each line followed by a line
+// feed, and closes with one more line feed. A line that holds a character
+// enc cannot encode is written empty. Returns false once a write has failed.
+bool convert_lines(text_input& in, text_output& out, const encoding& enc);

@@ -1,0 +1,463 @@
+// Whole-stream conversion at byte level.
+//
+// A scan passes over characters that need no work and stops at a character
+// boundary where one may: a line feed (written as CR LF), a character that
+// may have a conversion code, or a character cut by the end of the buffer.
+// There the character is decoded, looked up and written, after the run of
+// bytes passed over before it.
+//
+// UTF-8 and single-byte text is scanned a byte at a time: a character begins
+// at every byte that is not a UTF-8 continuation byte, so any byte that
+// begins the encoding of a table character, or a line feed, is a stop, and
+// sixteen bytes are tested at once. Double-byte text and EUC-JP, whose second
+// bytes may look like first ones, are scanned a character at a time from the
+// first pair of bytes, with runs of ASCII tested sixteen bytes at once.
+#include "stream_convert.h"
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+#include "tables.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+static const encoding* stream_encoding;
+static bool by_pairs;
+
+// Byte scan: stop_byte[b] is set for a line feed and for each byte that
+// begins the encoding of a table character; may_match[b][x] tells whether
+// b, x may begin one. The vector test finds up to four stop bytes exactly,
+// more as the range low..high, which the stop then checks in stop_byte.
+static bool stop_byte[256];
+static std::uint8_t may_match[256][256 / 8];
+static unsigned char stop_list[4];
+static int stop_count;
+static unsigned char stop_low, stop_high;
+
+// Pair scan: pair_step[b0 << 8 | b1] is how many bytes the character
+// beginning b0, b1 takes when it needs no work, and 0 when it may. With
+// ascii_runs, ASCII characters stop too, to be passed over sixteen at once.
+static std::uint8_t pair_step[1 << 16];
+static bool ascii_runs;
+// The second bytes that make a character of two bytes with each first byte.
+enum class pair_lead : std::uint8_t { none, any, euc, euc_kana };
+static pair_lead pair_first[256];
+
+// The bytes that replace each code, their line feeds already as CR LF.
+struct replacement {
+    std::uint8_t length;
+    unsigned char bytes[4 * MAX_CHAR_BYTES];
+};
+static replacement replacements[CODE_LIMIT];
+
+// Padded for append_bytes, which may read COPY_SLACK bytes.
+static const unsigned char line_end[COPY_SLACK] = {'\r', '\n'};
+
+static bool has_code(wchar_t c) { return conversion_code(c) != 0; }
+
+// Calls f for every character listed in zenkaku_table, whatever its code.
+template <typename F> static void for_each_entry(F f)
+{
+    for (int line : {SINGLE_LINE, PAIR_LINE})
+        for (int p = 0; p < zenkaku_table[line].length; ++p)
+            f(zenkaku_table[line].text[p]);
+}
+
+// Encodes chars into r, line feeds as CR LF. Returns false if one has no bytes.
+static bool encode_replacement(const encoding& enc, const wchar_t* chars, int count, replacement& r)
+{
+    r.length = 0;
+    for (int i = 0; i < count; ++i) {
+        unsigned char bytes[MAX_CHAR_BYTES];
+        int n = encode_char(enc, chars[i], bytes);
+        if (n < 0)
+            return false;
+        for (int k = 0; k < n; ++k) {
+            if (bytes[k] == '\n')
+                r.bytes[r.length++] = '\r';
+            r.bytes[r.length++] = bytes[k];
+        }
+    }
+    return true;
+}
+
+static bool prepare_replacements(const encoding& enc)
+{
+    bool ok = true;
+    for_each_entry([&](wchar_t c) {
+        std::uint16_t code = conversion_code(c);
+        wchar_t chars[2];
+        if (code != 0)
+            ok = ok && encode_replacement(enc, chars, replacement_of(code, chars), replacements[code]);
+    });
+    return ok;
+}
+
+static bool may_begin(unsigned char b, unsigned char x) { return may_match[b][x / 8] >> (x % 8) & 1; }
+
+static bool prepare_byte_scan(const encoding& enc)
+{
+    std::memset(stop_byte, 0, sizeof stop_byte);
+    std::memset(may_match, 0, sizeof may_match);
+    bool ok = true;
+    stop_byte['\n'] = true;
+    std::memset(may_match['\n'], 0xff, sizeof may_match['\n']);
+    for_each_entry([&](wchar_t c) {
+        unsigned char bytes[MAX_CHAR_BYTES];
+        int n = encode_char(enc, c, bytes);
+        // A lone continuation byte may stand inside another character, which
+        // a scan that does not decode what it passes over cannot tell.
+        if (n < 0 || (enc.kind == encoding_kind::utf8 && is_invalid_char(c) && (bytes[0] & 0xc0) == 0x80)) {
+            ok = false;
+            return;
+        }
+        stop_byte[bytes[0]] = true;
+        if (n == 1)
+            std::memset(may_match[bytes[0]], 0xff, sizeof may_match[bytes[0]]);
+        else
+            may_match[bytes[0]][bytes[1] / 8] |= (std::uint8_t)(1 << bytes[1] % 8);
+    });
+    stop_count = 0;
+    stop_low = 0xff;
+    stop_high = 0;
+    for (int b = 0; b < 256; ++b) {
+        if (!stop_byte[b])
+            continue;
+        if (stop_count < 4)
+            stop_list[stop_count] = (unsigned char)b;
+        ++stop_count;
+        if (b != '\n') {
+            stop_low = b < stop_low ? (unsigned char)b : stop_low;
+            stop_high = (unsigned char)b;
+        }
+    }
+    for (int i = stop_count; i < 4; ++i)
+        stop_list[i] = '\n';
+    return ok;
+}
+
+static void fill_pair_steps(int b0, std::uint8_t step) { std::memset(pair_step + (b0 << 8), step, 256); }
+
+// The step of a character of one byte b with value `value`.
+static std::uint8_t single_step(int b, wchar_t value) { return b == '\n' || has_code(value) ? 0 : 1; }
+
+static void prepare_pair_scan(const encoding& enc)
+{
+    ascii_runs = true;
+    for (int b = 0; b < 0x80; ++b)
+        ascii_runs = ascii_runs && !has_code(b);
+    for (int b0 = 0; b0 < 256; ++b0) {
+        if (enc.kind == encoding_kind::double_byte)
+            pair_first[b0] = enc.lead[b0] ? pair_lead::any : pair_lead::none;
+        else
+            pair_first[b0] = b0 == 0x8e ? pair_lead::euc_kana : b0 >= 0xa1 && b0 <= 0xfe ? pair_lead::euc : pair_lead::none;
+        std::uint8_t alone = single_step(b0, INVALID_BASE + b0);
+        if (b0 < 0x80) {
+            fill_pair_steps(b0, ascii_runs ? 0 : single_step(b0, b0));
+        } else if (enc.kind == encoding_kind::double_byte) {
+            if (!enc.lead[b0]) {
+                fill_pair_steps(b0, single_step(b0, b0));
+                continue;
+            }
+            fill_pair_steps(b0, 2);
+            pair_step[b0 << 8] = alone;        // a lead byte before 0 stands alone
+            pair_step[b0 << 8 | '\n'] = 0;     // and its line feed is written as CR LF
+        } else if (b0 == 0x8f) {
+            fill_pair_steps(b0, 0);            // EUC-JP's three-byte characters
+        } else if (b0 == 0x8e || (b0 >= 0xa1 && b0 <= 0xfe)) {
+            fill_pair_steps(b0, alone);
+            int last = b0 == 0x8e ? 0xdf : 0xfe;
+            std::memset(pair_step + (b0 << 8 | 0xa1), 2, (std::size_t)(last - 0xa1 + 1));
+        } else {
+            fill_pair_steps(b0, alone);
+        }
+    }
+    for_each_entry([](wchar_t c) {
+        if (c >= 0x100 && c < 0x10000)
+            pair_step[c] = 0;
+    });
+}
+
+bool prepare_stream_conversion(const encoding& enc)
+{
+    stream_encoding = &enc;
+    switch (enc.kind) {
+    case encoding_kind::utf8:
+    case encoding_kind::single_byte:
+        by_pairs = false;
+        return prepare_byte_scan(enc) && prepare_replacements(enc);
+    case encoding_kind::double_byte:
+    case encoding_kind::euc_jp:
+        by_pairs = true;
+        prepare_pair_scan(enc);
+        return prepare_replacements(enc);
+    case encoding_kind::system:
+        break;
+    }
+    return false;
+}
+
+// The outcome of converting what a buffer holds.
+enum class scan_end { done, cut, write_failed };
+
+// Writes the run [run, s) and then, for the character of `used` bytes at s,
+// its replacement, or the character itself.
+static bool write_char(text_output& out, const unsigned char* run, const unsigned char* s, int used, wchar_t c)
+{
+    if (!append_bytes(out, run, (std::size_t)(s - run)))
+        return false;
+    if (c == '\n')
+        return append_bytes(out, line_end, 2);
+    std::uint16_t code = conversion_code(c);
+    if (code != 0)
+        return append_bytes(out, replacements[code].bytes, replacements[code].length);
+    return write_text(out, s, (std::size_t)used);
+}
+
+// Handles the character at stop s. Returns how many bytes it took, 0 when
+// the buffer cuts it, or -1 when a write failed; run is where the unwritten
+// bytes begin.
+static int take_char(text_output& out, const unsigned char*& run, const unsigned char* s, const unsigned char* end,
+                     bool at_end)
+{
+    wchar_t c;
+    int used = decode_char(*stream_encoding, s, (std::size_t)(end - s), at_end, c);
+    if (used == 0)
+        return 0;
+    if (c != '\n' && !has_code(c) && (!by_pairs || std::memchr(s, '\n', (std::size_t)used) == nullptr))
+        return used; // stays in the run
+    if (!write_char(out, run, s, used, c))
+        return -1;
+    run = s + used;
+    return used;
+}
+
+#if defined(__SSE2__)
+// The vector test for stop bytes, held in registers through a scan.
+struct stop_test {
+    __m128i lists[4];
+    __m128i low, span;
+    bool ranged;
+
+    stop_test()
+    {
+        for (int i = 0; i < 4; ++i)
+            lists[i] = _mm_set1_epi8((char)stop_list[i]);
+        low = _mm_set1_epi8((char)stop_low);
+        span = _mm_set1_epi8((char)(stop_high - stop_low));
+        ranged = stop_count > 4;
+    }
+
+    // Bit i is set where p[i] may be a stop byte.
+    unsigned mask(const unsigned char* p) const
+    {
+        __m128i v = _mm_loadu_si128((const __m128i*)p);
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lists[0]), _mm_cmpeq_epi8(v, lists[1])),
+                                   _mm_or_si128(_mm_cmpeq_epi8(v, lists[2]), _mm_cmpeq_epi8(v, lists[3])));
+        if (ranged) {
+            __m128i above = _mm_sub_epi8(v, low);
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_min_epu8(above, span), above));
+        }
+        return (unsigned)_mm_movemask_epi8(hit);
+    }
+};
+
+// Bit i is set where p[i] is not ASCII or is a line feed.
+static inline unsigned non_ascii_mask(const unsigned char* p)
+{
+    __m128i v = _mm_loadu_si128((const __m128i*)p);
+    return (unsigned)(_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+}
+#else
+struct stop_test {
+    unsigned mask(const unsigned char* p) const
+    {
+        unsigned bits = 0;
+        for (int i = 0; i < 16; ++i)
+            bits |= (unsigned)stop_byte[p[i]] << i;
+        return bits;
+    }
+};
+
+static inline unsigned non_ascii_mask(const unsigned char* p)
+{
+    unsigned bits = 0;
+    for (int i = 0; i < 16; ++i)
+        bits |= (unsigned)(p[i] >= 0x80 || p[i] == '\n') << i;
+    return bits;
+}
+#endif
+
+// The value of the well-formed three-byte UTF-8 character at s, or -1.
+static inline wchar_t utf8_three_bytes(const unsigned char* s)
+{
+    if ((s[0] & 0xf0) != 0xe0 || (s[1] & 0xc0) != 0x80 || (s[2] & 0xc0) != 0x80)
+        return -1;
+    wchar_t c = (wchar_t)((s[0] & 0x0f) << 12 | (s[1] & 0x3f) << 6 | (s[2] & 0x3f));
+    return c >= 0x800 && (c < 0xd800 || c > 0xdfff) ? c : -1;
+}
+
+// Converts the bytes [p, end) of a UTF-8 or single-byte buffer; p ends
+// where a character is cut, or at end.
+static scan_end scan_bytes(text_output& out, const unsigned char*& p, const unsigned char* end, bool at_end)
+{
+    const stop_test test;
+    const bool utf8 = stream_encoding->kind == encoding_kind::utf8;
+    const unsigned char* run = p;
+    const unsigned char* s = p;
+    // The stops among the sixteen bytes at block, as bits; block <= s, and
+    // the bits below s are spent.
+    const unsigned char* block = s;
+    unsigned mask = end - block >= 16 ? test.mask(block) : 0;
+    for (;;) {
+        if (end - s >= 16) {
+            if (s - block >= 16) {
+                block = s;
+                mask = test.mask(block);
+            } else {
+                mask &= ~0u << (s - block);
+            }
+            while (mask == 0 && end - block >= 32) {
+                block += 16;
+                mask = test.mask(block);
+            }
+            s = mask != 0 ? block + __builtin_ctz(mask) : block + 16;
+        }
+        if (mask == 0 || end - s < 16) {
+            while (s < end && !stop_byte[*s])
+                ++s;
+            if (s == end)
+                break;
+        }
+        unsigned char b = *s;
+        if (b == '\n') {
+            if (!append_bytes(out, run, (std::size_t)(s - run)) || !append_bytes(out, line_end, 2))
+                return scan_end::write_failed;
+            run = ++s;
+            continue;
+        }
+        if (utf8 && end - s >= 3) {
+            wchar_t c = utf8_three_bytes(s);
+            if (c >= 0) {
+                std::uint16_t code = direct_codes[c];
+                if (code != 0) {
+                    if (!append_bytes(out, run, (std::size_t)(s - run)) ||
+                        !append_bytes(out, replacements[code].bytes, replacements[code].length))
+                        return scan_end::write_failed;
+                    run = s + 3;
+                }
+                s += 3;
+                continue;
+            }
+        }
+        if (!stop_byte[b] || (end - s >= 2 && !may_begin(b, s[1]))) {
+            ++s; // the rest of its character cannot be a stop
+            continue;
+        }
+        int used = take_char(out, run, s, end, at_end);
+        if (used <= 0) {
+            if (used < 0)
+                return scan_end::write_failed;
+            break;
+        }
+        s += used;
+    }
+    p = s;
+    return append_bytes(out, run, (std::size_t)(s - run)) ? (s == end ? scan_end::done : scan_end::cut)
+                                                           : scan_end::write_failed;
+}
+
+// Whether b, x is a character of two bytes, neither 0 nor a line feed.
+static inline bool is_pair(unsigned char b, unsigned char x)
+{
+    switch (pair_first[b]) {
+    case pair_lead::any:
+        return x != 0 && x != '\n';
+    case pair_lead::euc:
+        return x >= 0xa1 && x <= 0xfe;
+    case pair_lead::euc_kana:
+        return x >= 0xa1 && x <= 0xdf;
+    case pair_lead::none:
+        break;
+    }
+    return false;
+}
+
+// The same for a double-byte or EUC-JP buffer.
+static scan_end scan_pairs(text_output& out, const unsigned char*& p, const unsigned char* end, bool at_end)
+{
+    const unsigned char* run = p;
+    const unsigned char* s = p;
+    while (s < end) {
+        while (end - s >= 2) {
+            std::uint8_t step = pair_step[s[0] << 8 | s[1]];
+            if (step == 0)
+                break;
+            s += step;
+        }
+        if (s == end)
+            break;
+        unsigned char b = *s;
+        if (b == '\n') {
+            if (!append_bytes(out, run, (std::size_t)(s - run)) || !append_bytes(out, line_end, 2))
+                return scan_end::write_failed;
+            run = ++s;
+            continue;
+        }
+        if (end - s >= 2 && is_pair(b, s[1])) {
+            std::uint16_t code = direct_codes[b << 8 | s[1]];
+            if (code != 0) {
+                if (!append_bytes(out, run, (std::size_t)(s - run)) ||
+                    !append_bytes(out, replacements[code].bytes, replacements[code].length))
+                    return scan_end::write_failed;
+                run = s + 2;
+            }
+            s += 2;
+            continue;
+        }
+        if (ascii_runs && b < 0x80) {
+            while (end - s >= 16) {
+                unsigned mask = non_ascii_mask(s);
+                if (mask != 0) {
+                    s += __builtin_ctz(mask);
+                    break;
+                }
+                s += 16;
+            }
+            while (s < end && *s < 0x80 && *s != '\n')
+                ++s;
+            continue;
+        }
+        int used = take_char(out, run, s, end, at_end);
+        if (used <= 0) {
+            if (used < 0)
+                return scan_end::write_failed;
+            break;
+        }
+        s += used;
+    }
+    p = s;
+    return append_bytes(out, run, (std::size_t)(s - run)) ? (s == end ? scan_end::done : scan_end::cut)
+                                                           : scan_end::write_failed;
+}
+
+bool convert_stream(text_input& in, text_output& out)
+{
+    bool at_end = false;
+    for (;;) {
+        const unsigned char* p = in.buf + in.pos;
+        const unsigned char* end = in.buf + in.end;
+        scan_end result = by_pairs ? scan_pairs(out, p, end, at_end) : scan_bytes(out, p, end, at_end);
+        if (result == scan_end::write_failed)
+            return false;
+        in.pos = (std::size_t)(p - in.buf);
+        if (at_end && result == scan_end::done)
+            break;
+        if (!fill_text_input(in))
+            at_end = true;
+    }
+    return append_bytes(out, line_end, 2) && append_bytes(out, line_end, 2);
+}

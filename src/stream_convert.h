@@ -1,0 +1,18 @@
+// Whole-stream conversion at byte level: the same output as reading,
+// converting and writing line by line, but characters that no table entry
+// can match are copied in runs without being decoded.
+#pragma once
+
+#include "encoding.h"
+#include "text_input.h"
+#include "text_output.h"
+
+// Prepares the byte tables for enc from the loaded and indexed tables.
+// Returns false when enc or the tables need the line-by-line path: the
+// system's conversion, or a UTF-8 table entry that is a lone continuation byte.
+bool prepare_stream_conversion(const encoding& enc);
+
+// Converts the rest of in to out, closing with the two line ends that end
+// the last line and the output. Returns false once a write has failed.
+// Needs a successful prepare_stream_conversion for in's encoding.
+bool convert_stream(text_input& in, text_output& out);

@@ -1,0 +1,157 @@
+// The byte-level stream conversion against the line-by-line loop, on random
+// tables and random text in every encoding, with reads of every size so that
+// characters, CR LF pairs and end-of-file marks meet read boundaries.
+#include "stream_convert.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+#include "line_convert.h"
+#include "tables.h"
+#include "test_support.h"
+
+namespace {
+
+struct encoding_case {
+    const char* codeset;
+    std::vector<std::string> pieces; // characters and bytes that text and tables are made of
+};
+
+const encoding_case encoding_cases[] = {
+    {"UTF-8",
+     {"a", "\n", "\r", "\r\n", "\x1a", std::string(1, '\0'), "\xe3\x82\xa2", "\xe3\x82\xab", "\xe3\x81\x82", "\xef\xbd\xb1",
+      "\xef\xbc\xa1", "\xe3\x80\x80", "\xf0\x9f\x98\x80", "\xc3\xa9", "\xe3", "\xe3\x82", "\xff", "\xc0"}},
+    {"SJIS",
+     {"a", "\n", "\r", "\r\n", "\x1a", std::string(1, '\0'), "\x82\xa0", "\x83\x41", "\x82\x60", "\xb1", "\x81\n",
+      "\x81\r\n", "\x81", "\x80", "\xfd", "\x82\x1a"}},
+    {"EUC-JP",
+     {"a", "\n", "\r\n", "\x1a", std::string(1, '\0'), "\xa4\xa2", "\xa5\xa2", "\x8e\xb1", "\x8f\xb0\xa1", "\x8f",
+      "\xa4", "\x8e", "\xff", "\x80"}},
+    {"GBK", {"a", "\n", "\r\n", "\x81\x40", "\xfe\xfe", "\x81\n", "\x80", "\xff", "\x81"}},
+    {"ISO-8859-1", {"a", "b", "\n", "\r\n", "\x1a", "\xe9", "\xff", std::string(1, '\0')}},
+};
+
+// Decodes bytes as one whole input into characters.
+std::vector<wchar_t> decode(const encoding& enc, const std::string& bytes)
+{
+    std::vector<wchar_t> chars;
+    auto* p = (const unsigned char*)bytes.data();
+    std::size_t n = bytes.size();
+    while (n > 0) {
+        wchar_t c;
+        int used = decode_char(enc, p, n, true, c);
+        chars.push_back(c);
+        p += used;
+        n -= (std::size_t)used;
+    }
+    return chars;
+}
+
+// Runs one conversion over bytes read in reads of `chunk` bytes.
+std::string convert(const encoding& enc, const std::string& bytes, stream_kind kind, std::size_t chunk, bool by_stream)
+{
+    static text_input in;
+    static text_output out;
+    open_text_input(in, bytes_fd(bytes, kind), &enc);
+    in.chunk = chunk;
+    int out_fd = memfd_create("zenfold-out", MFD_CLOEXEC);
+    open_text_output(out, out_fd);
+    bool ok = by_stream ? convert_stream(in, out) : convert_lines(in, out, enc);
+    EXPECT_TRUE(ok && flush_text_output(out));
+    close_text_input(in);
+    std::string result(1 << 20, '\0');
+    ssize_t n = pread(out_fd, result.data(), result.size(), 0);
+    close(out_fd);
+    result.resize(n > 0 ? (std::size_t)n : 0);
+    return result;
+}
+
+void PrintTo(const encoding_case& c, std::ostream* os) { *os << c.codeset; }
+
+class StreamConversion : public testing::TestWithParam<encoding_case> {};
+
+TEST_P(StreamConversion, WritesWhatTheLineLoopWrites)
+{
+    const encoding_case& ec = GetParam();
+    encoding enc;
+    ASSERT_TRUE(encoding_for_codeset(ec.codeset, enc));
+    std::mt19937 random(11);
+    auto piece = [&] { return ec.pieces[random() % ec.pieces.size()]; };
+    int compared = 0;
+    for (int round = 0; round < 60; ++round) {
+        // Tables of random pieces, decoded as their lines would be.
+        for (line_buffer* table : {zenkaku_table, hankaku_table})
+            for (int l : {SINGLE_LINE, PAIR_LINE}) {
+                std::string bytes;
+                for (int i = (int)(random() % 8); i > 0; --i)
+                    bytes += piece();
+                std::vector<wchar_t> chars = decode(enc, bytes);
+                int length = 0;
+                for (wchar_t c : chars)
+                    if (c != L'\n' && length < 20)
+                        table[l].text[length++] = c;
+                table[l].text[length] = 0;
+                table[l].length = length;
+            }
+        index_tables();
+        if (!prepare_stream_conversion(enc))
+            continue;
+        std::string text;
+        for (int i = (int)(random() % 200); i > 0; --i)
+            text += random() % 4 == 0 ? std::string(1, (char)random()) : piece();
+        for (stream_kind kind : {stream_kind::file, stream_kind::pipe})
+            for (std::size_t chunk : {1, 2, 3, 5, 17, (int)INPUT_BUFFER}) {
+                std::string expected = convert(enc, text, kind, chunk, false);
+                std::string got = convert(enc, text, kind, chunk, true);
+                ASSERT_EQ(show_bytes(got), show_bytes(expected))
+                    << ec.codeset << " input " << show_bytes(text) << " reads of " << chunk;
+                ++compared;
+            }
+    }
+    EXPECT_GT(compared, 100);
+}
+
+// Long text with few stops crosses the sixteen-byte blocks and the buffer end.
+TEST_P(StreamConversion, LongRunsAcrossBuffers)
+{
+    const encoding_case& ec = GetParam();
+    encoding enc;
+    ASSERT_TRUE(encoding_for_codeset(ec.codeset, enc));
+    std::vector<wchar_t> from = decode(enc, ec.pieces[6 % ec.pieces.size()]);
+    for (line_buffer* table : {zenkaku_table, hankaku_table})
+        for (int l : {SINGLE_LINE, PAIR_LINE}) {
+            table[l].length = 0;
+            table[l].text[0] = 0;
+        }
+    zenkaku_table[SINGLE_LINE].text[0] = from[0];
+    zenkaku_table[SINGLE_LINE].length = 1;
+    hankaku_table[SINGLE_LINE].text[0] = L'#';
+    hankaku_table[SINGLE_LINE].length = 1;
+    index_tables();
+    ASSERT_TRUE(prepare_stream_conversion(enc));
+    std::mt19937 random(5);
+    std::string text;
+    while (text.size() < 3 * INPUT_BUFFER) {
+        text += std::string(random() % 300, 'x');
+        text += ec.pieces[random() % ec.pieces.size()];
+    }
+    for (std::size_t chunk : {(std::size_t)4093, INPUT_BUFFER})
+        EXPECT_TRUE(convert(enc, text, stream_kind::file, chunk, true) ==
+                    convert(enc, text, stream_kind::file, chunk, false))
+            << ec.codeset;
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, StreamConversion, testing::ValuesIn(encoding_cases),
+                         [](const testing::TestParamInfo<encoding_case>& info) {
+                             std::string name;
+                             for (const char* c = info.param.codeset; *c; ++c)
+                                 if (std::isalnum((unsigned char)*c))
+                                     name += *c;
+                             return name;
+                         });
+
+} // namespace
