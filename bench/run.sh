@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Speed and memory of zenfold against cat and other converters.
+#
+#   bash bench/run.sh
+#
+# Builds a Release binary in build-bench/, installs what it compares with
+# (Debian packages: nkf, icu-devtools, hyperfine, valgrind, and Japanese
+# documentation for the corpora), prepares the corpora in bench/data/ and
+# prints each figure beside its target. Ratios come from runs side by side
+# in one invocation; absolute times on a shared machine mean little.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+data=$root/bench/data
+mkdir -p "$data"
+
+packages=(nkf icu-devtools hyperfine valgrind manpages-ja debian-reference-ja python3 sed)
+missing=()
+for p in "${packages[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZENFOLD_TESTS=OFF >/dev/null
+cmake --build build-bench -j2 >/dev/null
+zenfold=$root/build-bench/zenfold
+
+# Corpora: Japanese manual pages and the Debian reference, repeated to 200 MB.
+if [ ! -s "$data/ja-utf8.txt" ]; then
+  { find /usr/share/man/ja -name '*.gz' | sort | xargs zcat
+    cat $(dpkg -L debian-reference-ja | grep '\.html$' | sort); } > "$data/real.txt"
+  iconv -f UTF-8 -t CP932 -c "$data/real.txt" > "$data/real.sjis"
+  : > "$data/ja-utf8.txt"; : > "$data/ja-sjis.txt"
+  while [ "$(stat -c %s "$data/ja-utf8.txt")" -lt 200000000 ]; do cat "$data/real.txt" >> "$data/ja-utf8.txt"; done
+  while [ "$(stat -c %s "$data/ja-sjis.txt")" -lt 200000000 ]; do cat "$data/real.sjis" >> "$data/ja-sjis.txt"; done
+  python3 - "$data/mix.txt" <<'PY'
+import random, sys
+random.seed(1)
+words = ["テキスト", "ｶﾀｶﾅ", "ＡＢＣ", "漢字", "ひらがな", "ascii words", "１２３", "　", "ガギグ", "、", "。"]
+with open(sys.argv[1], "w", encoding="utf-8") as f:
+    for _ in range(400000):
+        f.write("".join(random.choice(words) for _ in range(random.randint(3, 20))) + "\n")
+PY
+fi
+# Smaller samples, cut at a line end.
+head -c 20000000 "$data/ja-utf8.txt" | head -n -1 > "$data/ja-utf8-20m.txt"
+head -c 4000000 "$data/ja-utf8.txt" | head -n -1 > "$data/ja-utf8-4m.txt"
+head -c 4000000 "$data/ja-sjis.txt" | head -n -1 > "$data/ja-sjis-4m.txt"
+python3 tools/make_tables.py "$data/tables"
+python3 bench/make_full_tables.py "$data/tables/full/utf-8" utf-8
+utf8_tables=$data/tables/all/utf-8
+sjis_tables=$data/tables/all/cp932
+full_tables=$data/tables/full/utf-8
+out=$data/out
+
+# Median seconds of each command, from one hyperfine call that runs them in turn.
+median() { # median JSON INDEX
+  python3 -c "import json,sys; r=json.load(open(sys.argv[1]))['results'][int(sys.argv[2])]; print(r['median'])" "$1" "$2"
+}
+ratio() { python3 -c "import sys; print(f'{float(sys.argv[1])/float(sys.argv[2]):.2f}')" "$1" "$2"; }
+report() { printf '%-62s %10s   target %s\n' "$1" "$2" "$3"; }
+compare() { # compare RUNS JSON COMMAND...
+  local runs=$1 json=$2; shift 2
+  hyperfine -N --style none --warmup 1 --runs "$runs" --export-json "$json" "$@" >/dev/null 2>&1 ||
+  hyperfine --style none --warmup 1 --runs "$runs" --export-json "$json" "$@" >/dev/null
+}
+
+echo "zenfold benchmark, $(date -u +%F), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo "corpus: $(stat -c %s "$data/ja-utf8.txt") bytes UTF-8, $(stat -c %s "$data/ja-sjis.txt") bytes Shift_JIS"
+echo
+
+compare 5 "$data/cat-utf8.json" \
+  "sh -c 'cd $utf8_tables && exec $zenfold < $data/ja-utf8.txt > $out'" \
+  "sh -c 'exec cat < $data/ja-utf8.txt > $out'"
+report "wall time over cat's, UTF-8, 200 MB to a file" \
+  "$(ratio "$(median "$data/cat-utf8.json" 0)" "$(median "$data/cat-utf8.json" 1)")" "<= 1.5"
+
+compare 5 "$data/cat-sjis.json" \
+  "sh -c 'cd $sjis_tables && LC_ALL=ja_JP.SJIS exec $zenfold < $data/ja-sjis.txt > $out'" \
+  "sh -c 'exec cat < $data/ja-sjis.txt > $out'"
+report "wall time over cat's, Shift_JIS, 200 MB to a file" \
+  "$(ratio "$(median "$data/cat-sjis.json" 0)" "$(median "$data/cat-sjis.json" 1)")" "<= 1.5"
+
+small=$data/ja-utf8-20m.txt
+compare 3 "$data/peers.json" \
+  "sh -c 'cd $utf8_tables && exec $zenfold < $small > $out'" \
+  "sh -c 'exec nkf -w -Z4 < $small > $out'" \
+  "sh -c 'exec uconv -c -f UTF-8 -t UTF-8 -x Fullwidth-Halfwidth < $small > $out'" \
+  "sh -c 'LC_ALL=C.UTF-8 exec sed y/ＡＢＣ/ABC/ < $small > $out'" \
+  "env PYTHONIOENCODING=utf-8:surrogateescape python3 -c 'import sys; t=dict(zip(map(ord,\"ＡＢＣアイウ\"),\"ABCｱｲｳ\")); sys.stdout.write(sys.stdin.read().translate(t))' < $small > $out" \
+  "sh -c 'exec iconv -c -f UTF-8 -t UTF-8 < $small > $out'"
+z=$(median "$data/peers.json" 0)
+best=$(python3 -c "import sys; print(min(float(a) for a in sys.argv[1:]))" "$(median "$data/peers.json" 1)" "$(median "$data/peers.json" 2)")
+report "fastest of nkf -Z4 and uconv over zenfold (20 MB)" "$(ratio "$best" "$z")" ">= 50"
+i=3
+for name in "GNU sed y///" "Python str.translate" "iconv (no conversion)"; do
+  report "  reference: $name over zenfold" "$(ratio "$(median "$data/peers.json" "$i")" "$z")" "-"
+  i=$((i + 1))
+done
+
+for enc in utf8 sjis; do
+  if [ $enc = utf8 ]; then dir=$utf8_tables; locale=C.UTF-8; else dir=$sjis_tables; locale=ja_JP.SJIS; fi
+  input=$data/ja-$enc-4m.txt
+  (cd "$dir" && LC_ALL=$locale valgrind --tool=callgrind --callgrind-out-file=/dev/null "$zenfold" < "$input" > /dev/null 2> "$data/callgrind.log")
+  refs=$(grep -o 'Collected : [0-9]*' "$data/callgrind.log" | grep -o '[0-9]*$')
+  report "instructions per input byte ($enc, 4 MB)" "$(python3 -c "print(f'{$refs/$(stat -c %s "$input"):.2f}')")" "<= 4"
+done
+
+peak() { /usr/bin/time -f %M sh -c "$1" 2>&1 >/dev/null | tail -1; }
+peak_small=$(cd "$utf8_tables" && head -c 1000000 "$data/ja-utf8.txt" | /usr/bin/time -f %M "$zenfold" 2>&1 >/dev/null | tail -1)
+peak_big=$(cd "$utf8_tables" && for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do cat "$data/ja-utf8.txt"; done | /usr/bin/time -f %M "$zenfold" 2>&1 >/dev/null | tail -1)
+peak_line=$(cd "$utf8_tables" && head -c 1000000000 /dev/zero | tr '\0' 'x' | /usr/bin/time -f %M "$zenfold" 2>&1 >/dev/null | tail -1)
+report "peak resident memory, 1 MB input (KiB)" "$peak_small" "<= 2560"
+report "peak resident memory, 4 GB stream (KiB)" "$peak_big" "<= 2560, unchanged"
+report "peak resident memory, 1 GB line without line feed (KiB)" "$peak_line" "<= 2560, unchanged"
+
+compare 5 "$data/full.json" \
+  "sh -c 'cd $full_tables && exec $zenfold < $data/mix.txt > $out'" \
+  "sh -c 'cd $utf8_tables && exec $zenfold < $data/mix.txt > $out'"
+report "full tables over the usual ones, synthetic mix" \
+  "$(ratio "$(median "$data/full.json" 0)" "$(median "$data/full.json" 1)")" "<= 1.5"
+
+: > "$data/empty"
+compare 100 "$data/start.json" \
+  "sh -c 'cd $utf8_tables && exec $zenfold < $data/empty > $out'" \
+  "sh -c 'exec cat < $data/empty > $out'"
+report "start-up, empty input, over cat's" \
+  "$(ratio "$(median "$data/start.json" 0)" "$(median "$data/start.json" 1)")" "<= 1.2"
