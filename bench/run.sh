@@ -28,7 +28,7 @@ zenfold=$root/build-bench/zenfold
 # Corpora: Japanese manual pages and the Debian reference, repeated to 200 MB.
 if [ ! -s "$data/ja-utf8.txt" ]; then
   { find /usr/share/man/ja -name '*.gz' | sort | xargs zcat
-    cat $(dpkg -L debian-reference-ja | grep '\.html$' | sort); } > "$data/real.txt"
+    cat $(dpkg -L debian-reference-ja | grep '\.html$' | sort); } | tr -d '\032' > "$data/real.txt"
   iconv -f UTF-8 -t CP932 -c "$data/real.txt" > "$data/real.sjis"
   : > "$data/ja-utf8.txt"; : > "$data/ja-sjis.txt"
   while [ "$(stat -c %s "$data/ja-utf8.txt")" -lt 200000000 ]; do cat "$data/real.txt" >> "$data/ja-utf8.txt"; done

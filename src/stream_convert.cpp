@@ -53,7 +53,7 @@ struct replacement {
 };
 static replacement replacements[CODE_LIMIT];
 
-// Padded for append_bytes, which may read COPY_SLACK bytes.
+// Padded, as copies may read COPY_SLACK bytes.
 static const unsigned char line_end[COPY_SLACK] = {'\r', '\n'};
 
 static bool has_code(wchar_t c) { return conversion_code(c) != 0; }
@@ -200,27 +200,59 @@ bool prepare_stream_conversion(const encoding& enc)
     return false;
 }
 
+// Appends to out's buffer through a pointer held in a register during a
+// scan; out.length is brought up to date whenever the buffer is written out,
+// and by sync().
+struct output_cursor {
+    text_output& out;
+    unsigned char* at;
+
+    explicit output_cursor(text_output& o) : out(o), at(o.buf + o.length) {}
+
+    // Bytes from a buffer with COPY_SLACK readable bytes after them.
+    bool put(const unsigned char* bytes, std::size_t n)
+    {
+        if (n < (std::size_t)(out.buf + OUTPUT_BUFFER - at)) {
+            if (n <= COPY_SLACK)
+                std::memcpy(at, bytes, COPY_SLACK);
+            else
+                std::memcpy(at, bytes, n);
+            at += n;
+            return true;
+        }
+        sync();
+        bool ok = write_bytes(out, bytes, n);
+        at = out.buf + out.length;
+        return ok;
+    }
+
+    void sync() { out.length = (std::size_t)(at - out.buf); }
+};
+
 // The outcome of converting what a buffer holds.
 enum class scan_end { done, cut, write_failed };
 
 // Writes the run [run, s) and then, for the character of `used` bytes at s,
 // its replacement, or the character itself.
-static bool write_char(text_output& out, const unsigned char* run, const unsigned char* s, int used, wchar_t c)
+static bool write_char(output_cursor& o, const unsigned char* run, const unsigned char* s, int used, wchar_t c)
 {
-    if (!append_bytes(out, run, (std::size_t)(s - run)))
+    if (!o.put(run, (std::size_t)(s - run)))
         return false;
     if (c == '\n')
-        return append_bytes(out, line_end, 2);
+        return o.put(line_end, 2);
     std::uint16_t code = conversion_code(c);
     if (code != 0)
-        return append_bytes(out, replacements[code].bytes, replacements[code].length);
-    return write_text(out, s, (std::size_t)used);
+        return o.put(replacements[code].bytes, replacements[code].length);
+    o.sync();
+    bool ok = write_text(o.out, s, (std::size_t)used);
+    o.at = o.out.buf + o.out.length;
+    return ok;
 }
 
 // Handles the character at stop s. Returns how many bytes it took, 0 when
 // the buffer cuts it, or -1 when a write failed; run is where the unwritten
 // bytes begin.
-static int take_char(text_output& out, const unsigned char*& run, const unsigned char* s, const unsigned char* end,
+static int take_char(output_cursor& o, const unsigned char*& run, const unsigned char* s, const unsigned char* end,
                      bool at_end)
 {
     wchar_t c;
@@ -229,7 +261,7 @@ static int take_char(text_output& out, const unsigned char*& run, const unsigned
         return 0;
     if (c != '\n' && !has_code(c) && (!by_pairs || std::memchr(s, '\n', (std::size_t)used) == nullptr))
         return used; // stays in the run
-    if (!write_char(out, run, s, used, c))
+    if (!write_char(o, run, s, used, c))
         return -1;
     run = s + used;
     return used;
@@ -302,72 +334,69 @@ static inline wchar_t utf8_three_bytes(const unsigned char* s)
 
 // Converts the bytes [p, end) of a UTF-8 or single-byte buffer; p ends
 // where a character is cut, or at end.
-static scan_end scan_bytes(text_output& out, const unsigned char*& p, const unsigned char* end, bool at_end)
+static scan_end scan_bytes(output_cursor& o, const unsigned char*& p, const unsigned char* end, bool at_end)
 {
     const stop_test test;
     const bool utf8 = stream_encoding->kind == encoding_kind::utf8;
     const unsigned char* run = p;
     const unsigned char* s = p;
-    // The stops among the sixteen bytes at block, as bits; block <= s, and
-    // the bits below s are spent.
-    const unsigned char* block = s;
-    unsigned mask = end - block >= 16 ? test.mask(block) : 0;
     for (;;) {
+        // The next stop: sixteen bytes at a time, then one at a time.
         if (end - s >= 16) {
-            if (s - block >= 16) {
-                block = s;
-                mask = test.mask(block);
-            } else {
-                mask &= ~0u << (s - block);
+            unsigned mask = test.mask(s);
+            if (mask == 0) {
+                s += 16;
+                continue;
             }
-            while (mask == 0 && end - block >= 32) {
-                block += 16;
-                mask = test.mask(block);
+            s += __builtin_ctz(mask);
+            if (!stop_byte[*s]) {
+                ++s; // in the range of stop bytes, but not one
+                continue;
             }
-            s = mask != 0 ? block + __builtin_ctz(mask) : block + 16;
-        }
-        if (mask == 0 || end - s < 16) {
+        } else {
             while (s < end && !stop_byte[*s])
                 ++s;
-            if (s == end)
-                break;
         }
-        unsigned char b = *s;
-        if (b == '\n') {
-            if (!append_bytes(out, run, (std::size_t)(s - run)) || !append_bytes(out, line_end, 2))
-                return scan_end::write_failed;
-            run = ++s;
-            continue;
-        }
-        if (utf8 && end - s >= 3) {
-            wchar_t c = utf8_three_bytes(s);
+        // Stops often follow each other (kana, full-width text): take them
+        // one after another until a byte that is not one.
+        while (s < end && stop_byte[*s]) {
+            unsigned char b = *s;
+            if (b == '\n') {
+                if (!o.put(run, (std::size_t)(s - run)) || !o.put(line_end, 2))
+                    return scan_end::write_failed;
+                run = ++s;
+                continue;
+            }
+            wchar_t c = utf8 && end - s >= 3 ? utf8_three_bytes(s) : -1;
             if (c >= 0) {
                 std::uint16_t code = direct_codes[c];
                 if (code != 0) {
-                    if (!append_bytes(out, run, (std::size_t)(s - run)) ||
-                        !append_bytes(out, replacements[code].bytes, replacements[code].length))
+                    if (!o.put(run, (std::size_t)(s - run)) ||
+                        !o.put(replacements[code].bytes, replacements[code].length))
                         return scan_end::write_failed;
                     run = s + 3;
                 }
                 s += 3;
                 continue;
             }
+            if (end - s >= 2 && !may_begin(b, s[1])) {
+                ++s; // the rest of its character cannot be a stop
+                continue;
+            }
+            int used = take_char(o, run, s, end, at_end);
+            if (used <= 0) {
+                if (used < 0)
+                    return scan_end::write_failed;
+                p = s;
+                return o.put(run, (std::size_t)(s - run)) ? scan_end::cut : scan_end::write_failed;
+            }
+            s += used;
         }
-        if (!stop_byte[b] || (end - s >= 2 && !may_begin(b, s[1]))) {
-            ++s; // the rest of its character cannot be a stop
-            continue;
-        }
-        int used = take_char(out, run, s, end, at_end);
-        if (used <= 0) {
-            if (used < 0)
-                return scan_end::write_failed;
+        if (s == end)
             break;
-        }
-        s += used;
     }
     p = s;
-    return append_bytes(out, run, (std::size_t)(s - run)) ? (s == end ? scan_end::done : scan_end::cut)
-                                                           : scan_end::write_failed;
+    return o.put(run, (std::size_t)(s - run)) ? scan_end::done : scan_end::write_failed;
 }
 
 // Whether b, x is a character of two bytes, neither 0 nor a line feed.
@@ -387,7 +416,7 @@ static inline bool is_pair(unsigned char b, unsigned char x)
 }
 
 // The same for a double-byte or EUC-JP buffer.
-static scan_end scan_pairs(text_output& out, const unsigned char*& p, const unsigned char* end, bool at_end)
+static scan_end scan_pairs(output_cursor& o, const unsigned char*& p, const unsigned char* end, bool at_end)
 {
     const unsigned char* run = p;
     const unsigned char* s = p;
@@ -402,7 +431,7 @@ static scan_end scan_pairs(text_output& out, const unsigned char*& p, const unsi
             break;
         unsigned char b = *s;
         if (b == '\n') {
-            if (!append_bytes(out, run, (std::size_t)(s - run)) || !append_bytes(out, line_end, 2))
+            if (!o.put(run, (std::size_t)(s - run)) || !o.put(line_end, 2))
                 return scan_end::write_failed;
             run = ++s;
             continue;
@@ -410,8 +439,8 @@ static scan_end scan_pairs(text_output& out, const unsigned char*& p, const unsi
         if (end - s >= 2 && is_pair(b, s[1])) {
             std::uint16_t code = direct_codes[b << 8 | s[1]];
             if (code != 0) {
-                if (!append_bytes(out, run, (std::size_t)(s - run)) ||
-                    !append_bytes(out, replacements[code].bytes, replacements[code].length))
+                if (!o.put(run, (std::size_t)(s - run)) ||
+                    !o.put(replacements[code].bytes, replacements[code].length))
                     return scan_end::write_failed;
                 run = s + 2;
             }
@@ -431,7 +460,7 @@ static scan_end scan_pairs(text_output& out, const unsigned char*& p, const unsi
                 ++s;
             continue;
         }
-        int used = take_char(out, run, s, end, at_end);
+        int used = take_char(o, run, s, end, at_end);
         if (used <= 0) {
             if (used < 0)
                 return scan_end::write_failed;
@@ -440,7 +469,7 @@ static scan_end scan_pairs(text_output& out, const unsigned char*& p, const unsi
         s += used;
     }
     p = s;
-    return append_bytes(out, run, (std::size_t)(s - run)) ? (s == end ? scan_end::done : scan_end::cut)
+    return o.put(run, (std::size_t)(s - run)) ? (s == end ? scan_end::done : scan_end::cut)
                                                            : scan_end::write_failed;
 }
 
@@ -450,7 +479,9 @@ bool convert_stream(text_input& in, text_output& out)
     for (;;) {
         const unsigned char* p = in.buf + in.pos;
         const unsigned char* end = in.buf + in.end;
-        scan_end result = by_pairs ? scan_pairs(out, p, end, at_end) : scan_bytes(out, p, end, at_end);
+        output_cursor o(out);
+        scan_end result = by_pairs ? scan_pairs(o, p, end, at_end) : scan_bytes(o, p, end, at_end);
+        o.sync();
         if (result == scan_end::write_failed)
             return false;
         in.pos = (std::size_t)(p - in.buf);
