@@ -200,9 +200,9 @@ bool prepare_stream_conversion(const encoding& enc)
     return false;
 }
 
-// Appends to out's buffer through a pointer held in a register during a
-// scan; out.length is brought up to date whenever the buffer is written out,
-// and by sync().
+// Appends to out's buffer through a pointer that a scan keeps in a
+// register: a cursor is never passed on, and out.length is brought up to
+// date whenever the buffer is written out, and by sync().
 struct output_cursor {
     text_output& out;
     unsigned char* at;
@@ -222,48 +222,48 @@ struct output_cursor {
         }
         sync();
         bool ok = write_bytes(out, bytes, n);
-        at = out.buf + out.length;
+        reload();
         return ok;
     }
 
     void sync() { out.length = (std::size_t)(at - out.buf); }
+    void reload() { at = out.buf + out.length; }
 };
 
 // The outcome of converting what a buffer holds.
 enum class scan_end { done, cut, write_failed };
 
-// Writes the run [run, s) and then, for the character of `used` bytes at s,
-// its replacement, or the character itself.
-static bool write_char(output_cursor& o, const unsigned char* run, const unsigned char* s, int used, wchar_t c)
-{
-    if (!o.put(run, (std::size_t)(s - run)))
-        return false;
-    if (c == '\n')
-        return o.put(line_end, 2);
-    std::uint16_t code = conversion_code(c);
-    if (code != 0)
-        return o.put(replacements[code].bytes, replacements[code].length);
-    o.sync();
-    bool ok = write_text(o.out, s, (std::size_t)used);
-    o.at = o.out.buf + o.out.length;
-    return ok;
-}
-
-// Handles the character at stop s. Returns how many bytes it took, 0 when
-// the buffer cuts it, or -1 when a write failed; run is where the unwritten
-// bytes begin.
-static int take_char(output_cursor& o, const unsigned char*& run, const unsigned char* s, const unsigned char* end,
+// Handles the character at stop s by decoding it: a line feed, a character
+// with a code, or one whose bytes hold a line feed is written after the run
+// [run, s), and run moves past it; any other stays in the run. Returns how
+// many bytes it took, 0 when the buffer cuts it, or -1 when a write failed.
+static int take_char(text_output& out, const unsigned char*& run, const unsigned char* s, const unsigned char* end,
                      bool at_end)
 {
     wchar_t c;
     int used = decode_char(*stream_encoding, s, (std::size_t)(end - s), at_end, c);
     if (used == 0)
         return 0;
-    if (c != '\n' && !has_code(c) && (!by_pairs || std::memchr(s, '\n', (std::size_t)used) == nullptr))
-        return used; // stays in the run
-    if (!write_char(o, run, s, used, c))
-        return -1;
+    std::uint16_t code = conversion_code(c);
+    bool holds_line_feed = std::memchr(s, '\n', (std::size_t)used) != nullptr;
+    if (code == 0 && !holds_line_feed)
+        return used;
+    bool ok = append_bytes(out, run, (std::size_t)(s - run));
+    if (code != 0)
+        ok = ok && append_bytes(out, replacements[code].bytes, replacements[code].length);
+    else
+        ok = ok && write_text(out, s, (std::size_t)used);
     run = s + used;
+    return ok ? used : -1;
+}
+
+// take_char from a scan that holds a cursor.
+static int take_char(output_cursor& o, const unsigned char*& run, const unsigned char* s, const unsigned char* end,
+                     bool at_end)
+{
+    o.sync();
+    int used = take_char(o.out, run, s, end, at_end);
+    o.reload();
     return used;
 }
 
@@ -323,18 +323,22 @@ static inline unsigned non_ascii_mask(const unsigned char* p)
 }
 #endif
 
-// The value of the well-formed three-byte UTF-8 character at s, or -1.
+// The value of the three-byte UTF-8 character at s, or -1. Only first bytes
+// E1-EC and EE-EF are taken, whose characters are well-formed whenever the
+// two bytes after them are continuation bytes.
 static inline wchar_t utf8_three_bytes(const unsigned char* s)
 {
-    if ((s[0] & 0xf0) != 0xe0 || (s[1] & 0xc0) != 0x80 || (s[2] & 0xc0) != 0x80)
+    unsigned b = s[0];
+    unsigned rest = (unsigned)s[1] << 8 | s[2];
+    if (b - 0xe1 > 0xef - 0xe1 || b == 0xed || (rest & 0xc0c0) != 0x8080)
         return -1;
-    wchar_t c = (wchar_t)((s[0] & 0x0f) << 12 | (s[1] & 0x3f) << 6 | (s[2] & 0x3f));
-    return c >= 0x800 && (c < 0xd800 || c > 0xdfff) ? c : -1;
+    return (wchar_t)((b & 0x0f) << 12 | (rest >> 8 & 0x3f) << 6 | (rest & 0x3f));
 }
 
 // Converts the bytes [p, end) of a UTF-8 or single-byte buffer; p ends
 // where a character is cut, or at end.
-static scan_end scan_bytes(output_cursor& o, const unsigned char*& p, const unsigned char* end, bool at_end)
+[[gnu::always_inline]] static inline scan_end scan_bytes_with(output_cursor& o, const unsigned char*& p,
+                                                              const unsigned char* end, bool at_end)
 {
     const stop_test test;
     const bool utf8 = stream_encoding->kind == encoding_kind::utf8;
@@ -416,7 +420,8 @@ static inline bool is_pair(unsigned char b, unsigned char x)
 }
 
 // The same for a double-byte or EUC-JP buffer.
-static scan_end scan_pairs(output_cursor& o, const unsigned char*& p, const unsigned char* end, bool at_end)
+[[gnu::always_inline]] static inline scan_end scan_pairs_with(output_cursor& o, const unsigned char*& p,
+                                                              const unsigned char* end, bool at_end)
 {
     const unsigned char* run = p;
     const unsigned char* s = p;
@@ -473,15 +478,30 @@ static scan_end scan_pairs(output_cursor& o, const unsigned char*& p, const unsi
                                                            : scan_end::write_failed;
 }
 
+// The scans, each with a cursor of its own that stays in registers.
+static scan_end scan_bytes(text_output& out, const unsigned char*& p, const unsigned char* end, bool at_end)
+{
+    output_cursor o(out);
+    scan_end result = scan_bytes_with(o, p, end, at_end);
+    o.sync();
+    return result;
+}
+
+static scan_end scan_pairs(text_output& out, const unsigned char*& p, const unsigned char* end, bool at_end)
+{
+    output_cursor o(out);
+    scan_end result = scan_pairs_with(o, p, end, at_end);
+    o.sync();
+    return result;
+}
+
 bool convert_stream(text_input& in, text_output& out)
 {
     bool at_end = false;
     for (;;) {
         const unsigned char* p = in.buf + in.pos;
         const unsigned char* end = in.buf + in.end;
-        output_cursor o(out);
-        scan_end result = by_pairs ? scan_pairs(o, p, end, at_end) : scan_bytes(o, p, end, at_end);
-        o.sync();
+        scan_end result = by_pairs ? scan_pairs(out, p, end, at_end) : scan_bytes(out, p, end, at_end);
         if (result == scan_end::write_failed)
             return false;
         in.pos = (std::size_t)(p - in.buf);
