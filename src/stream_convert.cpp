@@ -103,8 +103,8 @@ static bool prepare_byte_scan(const encoding& enc)
     std::memset(stop_byte, 0, sizeof stop_byte);
     std::memset(may_match, 0, sizeof may_match);
     bool ok = true;
-    stop_byte['\n'] = true;
-    std::memset(may_match['\n'], 0xff, sizeof may_match['\n']);
+    stop_byte[(unsigned char)'\n'] = true;
+    std::memset(may_match[(unsigned char)'\n'], 0xff, sizeof may_match[0]);
     for_each_entry([&](wchar_t c) {
         unsigned char bytes[MAX_CHAR_BYTES];
         int n = encode_char(enc, c, bytes);

@@ -47,10 +47,16 @@ static std::uint16_t pair_code(int p)
     return 2 * p + 1 < hankaku_table[PAIR_LINE].length ? (std::uint16_t)(PAIR_CODE + p) : 0;
 }
 
+// The characters given a code in direct_codes, so that building the index
+// anew clears just those: the rest of it stays untouched, as at start.
+static wchar_t direct_chars[2 * (LINE_CAPACITY - 1)];
+static int direct_count;
+
 static void set_code(wchar_t c, std::uint16_t code)
 {
     if (c >= 0 && c < DIRECT_LIMIT) {
         direct_codes[c] = code;
+        direct_chars[direct_count++] = c;
     } else {
         far_entries[far_count] = {c, far_count, code};
         ++far_count;
@@ -59,7 +65,9 @@ static void set_code(wchar_t c, std::uint16_t code)
 
 void index_tables()
 {
-    std::fill(std::begin(direct_codes), std::end(direct_codes), 0);
+    for (int i = 0; i < direct_count; ++i)
+        direct_codes[direct_chars[i]] = 0;
+    direct_count = 0;
     far_count = 0;
     // The pair line first, so that the single line overrides it; within a
     // line, later positions override earlier ones.

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <sys/mman.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <thread>
 #include <unistd.h>
 
@@ -77,17 +78,11 @@ int bytes_fd(const std::string& bytes, stream_kind kind)
     return ends[0];
 }
 
-run_result run_zenfold(const std::string& dir, const run_options& options)
+int spawn_zenfold(const std::string& dir, int in_fd, int out_fd, int err_fd, const std::vector<std::string>& env,
+                  const std::vector<std::string>& args)
 {
-    temp_dir outputs;
-    std::string out_path = options.stdout_path.empty() ? outputs.file("out") : options.stdout_path;
-    std::string err_path = outputs.file("err");
-    int in_fd = options.stdin_path.empty() ? bytes_fd(options.input, options.kind)
-                                           : open(options.stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
     pid_t child = fork();
     if (child == 0) {
-        int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(in_fd, 0);
         dup2(out_fd, 1);
         dup2(err_fd, 2);
@@ -95,21 +90,47 @@ run_result run_zenfold(const std::string& dir, const run_options& options)
         if (chdir(dir.c_str()) != 0)
             _exit(126);
         std::vector<char*> argv{(char*)ZENFOLD_PATH};
-        for (const std::string& arg : options.args)
+        for (const std::string& arg : args)
             argv.push_back((char*)arg.c_str());
         argv.push_back(nullptr);
         std::vector<char*> envp{(char*)"PATH=/usr/bin:/bin"};
-        for (const std::string& var : options.env)
+        for (const std::string& var : env)
             envp.push_back((char*)var.c_str());
         envp.push_back(nullptr);
         execve(ZENFOLD_PATH, argv.data(), envp.data());
         _exit(127);
     }
-    close(in_fd);
+    return child;
+}
+
+int wait_exit(int pid, int timeout_ms)
+{
     int wait_status = 0;
-    waitpid(child, &wait_status, 0);
+    for (int waited = 0; waited <= timeout_ms; waited += 5) {
+        if (waitpid(pid, &wait_status, WNOHANG) == pid)
+            return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+        usleep(5000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &wait_status, 0);
+    return -1;
+}
+
+run_result run_zenfold(const std::string& dir, const run_options& options)
+{
+    temp_dir outputs;
+    std::string out_path = options.stdout_path.empty() ? outputs.file("out") : options.stdout_path;
+    std::string err_path = outputs.file("err");
+    int in_fd = options.stdin_path.empty() ? bytes_fd(options.input, options.kind)
+                                           : open(options.stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
+    int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int pid = spawn_zenfold(dir, in_fd, out_fd, err_fd, options.env, options.args);
+    close(in_fd);
+    close(out_fd);
+    close(err_fd);
     run_result result;
-    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    result.status = wait_exit(pid, 60000);
     if (options.stdout_path.empty())
         result.out = read_file(out_path);
     result.err = read_file(err_path);

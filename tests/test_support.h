@@ -41,5 +41,14 @@ struct run_options {
 // Runs the built program in folder dir.
 run_result run_zenfold(const std::string& dir, const run_options& options);
 
+// Starts the built program in folder dir on the given descriptors (which
+// the caller keeps and closes), with only the given locale variables set.
+int spawn_zenfold(const std::string& dir, int in_fd, int out_fd, int err_fd, const std::vector<std::string>& env = {},
+                  const std::vector<std::string>& args = {});
+
+// Waits up to timeout_ms for pid to end. Returns its exit status, 128 +
+// signal, or -1 if it is still running (then it is killed).
+int wait_exit(int pid, int timeout_ms);
+
 // "\x82\xa0" style bytes for failure messages.
 std::string show_bytes(const std::string& bytes);

@@ -1,0 +1,72 @@
+// Conversion: fuzzed definition files and text, in every encoding, through
+// both conversion paths, against a model that maps each character to its
+// replacement the plain way.
+#include <map>
+#include <optional>
+
+#include "fuzz_support.h"
+#include "tables.h"
+
+// What the filter must write for raw, by the lines of the two definition files.
+static std::string reference_output(const encoding& enc, const std::vector<wchar_t> zenkaku[2],
+                                    const std::vector<wchar_t> hankaku[2], const std::string& raw, bool is_file)
+{
+    // nullopt: listed, but its replacement is missing, so it is copied
+    std::map<wchar_t, std::optional<std::vector<wchar_t>>> replacement;
+    for (std::size_t p = 0; p < zenkaku[1].size(); ++p) {
+        if (2 * p + 1 < hankaku[1].size())
+            replacement[zenkaku[1][p]] = std::vector<wchar_t>{hankaku[1][2 * p], hankaku[1][2 * p + 1]};
+        else
+            replacement[zenkaku[1][p]] = std::nullopt;
+    }
+    for (std::size_t p = 0; p < zenkaku[0].size(); ++p) {
+        if (p < hankaku[0].size())
+            replacement[zenkaku[0][p]] = std::vector<wchar_t>{hankaku[0][p]};
+        else
+            replacement[zenkaku[0][p]] = std::nullopt;
+    }
+    std::string bytes;
+    for (wchar_t c : decode_all(enc, text_mode(raw, is_file))) {
+        auto found = replacement.find(c);
+        std::vector<wchar_t> chars{c};
+        if (found != replacement.end() && found->second)
+            chars = *found->second;
+        for (wchar_t r : chars) {
+            unsigned char encoded[MAX_CHAR_BYTES];
+            int n = encode_char(enc, r, encoded);
+            if (n < 0)
+                std::abort();
+            bytes.append((const char*)encoded, (std::size_t)n);
+        }
+    }
+    return crlf(bytes) + "\r\n\r\n";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1 || size > 60000)
+        return 0;
+    std::uint8_t selector = data[0];
+    std::vector<std::string> parts = split_input(data + 1, size - 1, 3);
+    encoding enc = fuzz_encoding(selector);
+    bool is_file = selector & 0x10;
+    static const std::size_t chunks[] = {1, 3, 4096, INPUT_BUFFER};
+    std::size_t chunk = chunks[(selector >> 5) % std::size(chunks)];
+
+    std::string zenkaku_path = fuzz_folder() + "/zenkaku.def";
+    std::string hankaku_path = fuzz_folder() + "/hankaku.def";
+    write_whole(zenkaku_path, parts[0]);
+    write_whole(hankaku_path, parts[1]);
+    load_table(zenkaku_path.c_str(), zenkaku_table, enc);
+    load_table(hankaku_path.c_str(), hankaku_table, enc);
+    index_tables();
+    std::vector<wchar_t> zenkaku[2], hankaku[2];
+    reference_lines(enc, parts[0], zenkaku);
+    reference_lines(enc, parts[1], hankaku);
+
+    std::string expected = reference_output(enc, zenkaku, hankaku, parts[2], is_file);
+    check_equal(run_conversion(enc, parts[2], is_file, chunk, false), expected, "line by line");
+    if (prepare_stream_conversion(enc))
+        check_equal(run_conversion(enc, parts[2], is_file, chunk, true), expected, "by stream");
+    return 0;
+}
