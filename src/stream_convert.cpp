@@ -6,10 +6,12 @@
 // There the character is decoded, looked up and written, after the run of
 // bytes passed over before it.
 //
-// UTF-8 and single-byte text is scanned a byte at a time: a character begins
-// at every byte that is not a UTF-8 continuation byte, so any byte that
-// begins the encoding of a table character, or a line feed, is a stop, and
-// sixteen bytes are tested at once. Double-byte text and EUC-JP, whose second
+// UTF-8 and single-byte text is scanned a byte at a time: a byte that is not
+// a UTF-8 continuation byte always begins a character, so the bytes that
+// begin the encoding of a table character, and the line feed, are stops,
+// and sixteen bytes are tested at once. (A table entry that is a lone
+// continuation byte could stand inside another character: such tables take
+// the line-by-line path.) Double-byte text and EUC-JP, whose second
 // bytes may look like first ones, are scanned a character at a time from the
 // first pair of bytes, with runs of ASCII tested sixteen bytes at once.
 #include "stream_convert.h"

@@ -153,3 +153,24 @@ TEST(Codeset, NamesChooseTheirEncoding)
 }
 
 } // namespace
+
+namespace {
+
+// The C library's conversion, as used for codesets without a decoder here;
+// tried on the one multibyte locale every system has.
+TEST(SystemConversion, KeepsWhatItCannotDecodeAsBytes)
+{
+    locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", (locale_t)0);
+    ASSERT_NE(locale, (locale_t)0);
+    encoding enc;
+    set_system(enc, locale);
+    std::string bytes = "A\xc3\xa9\xff\xe3\x82" "B";
+    std::vector<wchar_t> chars = decode_all(enc, bytes);
+    EXPECT_EQ(chars, (std::vector<wchar_t>{L'A', 0xe9, BAD + 0xff, BAD + 0xe3, BAD + 0x82, L'B'}));
+    EXPECT_EQ(encode_all(enc, chars), bytes);
+    wchar_t c;
+    EXPECT_EQ(decode_char(enc, (const unsigned char*)"\xe3\x82", 2, false, c), 0);
+    freelocale(locale);
+}
+
+} // namespace
