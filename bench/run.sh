@@ -71,9 +71,14 @@ echo
 
 compare 5 "$data/cat-utf8.json" \
   "sh -c 'cd $utf8_tables && exec $zenfold < $data/ja-utf8.txt > $out'" \
-  "sh -c 'exec cat < $data/ja-utf8.txt > $out'"
+  "sh -c 'exec cat < $data/ja-utf8.txt > $out'" \
+  "dd if=$data/ja-utf8.txt of=$out ibs=65536 obs=4096 status=none"
 report "wall time over cat's, UTF-8, 200 MB to a file" \
   "$(ratio "$(median "$data/cat-utf8.json" 0)" "$(median "$data/cat-utf8.json" 1)")" "<= 1.5"
+report "  reference: a plain copy in 4096-byte writes (dd) over cat's" \
+  "$(ratio "$(median "$data/cat-utf8.json" 2)" "$(median "$data/cat-utf8.json" 1)")" "-"
+report "  zenfold over that copy" \
+  "$(ratio "$(median "$data/cat-utf8.json" 0)" "$(median "$data/cat-utf8.json" 2)")" "-"
 
 compare 5 "$data/cat-sjis.json" \
   "sh -c 'cd $sjis_tables && LC_ALL=ja_JP.SJIS exec $zenfold < $data/ja-sjis.txt > $out'" \
@@ -106,13 +111,20 @@ for enc in utf8 sjis; do
   report "instructions per input byte ($enc, 4 MB)" "$(python3 -c "print(f'{$refs/$(stat -c %s "$input"):.2f}')")" "<= 4"
 done
 
-peak() { /usr/bin/time -f %M sh -c "$1" 2>&1 >/dev/null | tail -1; }
-peak_small=$(cd "$utf8_tables" && head -c 1000000 "$data/ja-utf8.txt" | /usr/bin/time -f %M "$zenfold" 2>&1 >/dev/null | tail -1)
-peak_big=$(cd "$utf8_tables" && for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do cat "$data/ja-utf8.txt"; done | /usr/bin/time -f %M "$zenfold" 2>&1 >/dev/null | tail -1)
-peak_line=$(cd "$utf8_tables" && head -c 1000000000 /dev/zero | tr '\0' 'x' | /usr/bin/time -f %M "$zenfold" 2>&1 >/dev/null | tail -1)
-report "peak resident memory, 1 MB input (KiB)" "$peak_small" "<= 2560"
-report "peak resident memory, 4 GB stream (KiB)" "$peak_big" "<= 2560, unchanged"
-report "peak resident memory, 1 GB line without line feed (KiB)" "$peak_line" "<= 2560, unchanged"
+# Peak memory and output size at scale: 1 MB, a 4 GB stream (the UTF-8
+# corpus twenty times), and one line of 1 GB without a line feed.
+one_pass=$(cd "$utf8_tables" && "$zenfold" < "$data/ja-utf8.txt" | wc -c)
+scale() { # scale LABEL EXPECTED_BYTES  (input on standard input)
+  local bytes
+  bytes=$(cd "$utf8_tables" && /usr/bin/time -f %M -o "$data/peak" "$zenfold" | wc -c)
+  report "peak resident memory, $1 (KiB)" "$(cat "$data/peak")" "<= 2560, unchanged"
+  [ "$bytes" = "$2" ] || { echo "  output of $bytes bytes, expected $2" >&2; exit 1; }
+}
+head -c 1000000 "$data/ja-utf8.txt" | head -n -1 > "$data/ja-utf8-1m.txt"
+scale "1 MB input" "$(cd "$utf8_tables" && "$zenfold" < "$data/ja-utf8-1m.txt" | wc -c)" < "$data/ja-utf8-1m.txt"
+for i in $(seq 20); do cat "$data/ja-utf8.txt"; done |
+  scale "4 GB stream" "$(( 20 * one_pass - 19 * 4 ))"
+head -c 1000000000 /dev/zero | tr '\0' x | scale "1 GB line without line feed" 1000000004
 
 compare 5 "$data/full.json" \
   "sh -c 'cd $full_tables && exec $zenfold < $data/mix.txt > $out'" \
