@@ -20,8 +20,14 @@ void load_table(const char* name, line_buffer table[2], const encoding& enc)
         }
         return;
     }
-    for (int line = 0; line < 2; ++line)
-        read_line(file, table[line].text, LINE_CAPACITY, table[line].length);
+    for (int line = 0; line < 2; ++line) {
+        int status = read_line(file, table[line].text, LINE_CAPACITY, table[line].length);
+        // A line of exactly LINE_CAPACITY - 1 characters fills the buffer
+        // before its line feed is read: that line feed still ends it.
+        // (A longer line goes on into the next table line.)
+        if (status == READ_FULL && peek_char(file) == L'\n')
+            read_char(file);
+    }
     close_text_input(file);
 }
 

@@ -112,18 +112,33 @@ bool fill_text_input(text_input& in)
     return in.end > before;
 }
 
-int read_char_slow(text_input& in)
+// The next character and its length in bytes, left unread; TEXT_END and 0
+// at the end of the input.
+static int next_char(text_input& in, int& used)
 {
     for (;;) {
+        used = 0;
         if (in.pos == in.end && !fill_text_input(in))
             return TEXT_END;
         wchar_t c;
-        int used = decode_char(*in.enc, in.buf + in.pos, in.end - in.pos, false, c);
+        used = decode_char(*in.enc, in.buf + in.pos, in.end - in.pos, false, c);
         if (used == 0 && !fill_text_input(in))
             used = decode_char(*in.enc, in.buf + in.pos, in.end - in.pos, true, c);
-        if (used > 0) {
-            in.pos += (std::size_t)used;
+        if (used > 0)
             return c;
-        }
     }
+}
+
+int read_char_slow(text_input& in)
+{
+    int used;
+    int c = next_char(in, used);
+    in.pos += (std::size_t)used;
+    return c;
+}
+
+int peek_char(text_input& in)
+{
+    int used;
+    return next_char(in, used);
 }

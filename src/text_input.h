@@ -39,6 +39,9 @@ bool fill_text_input(text_input& in);
 
 int read_char_slow(text_input& in);
 
+// The next wide character, or TEXT_END, left to be read again.
+int peek_char(text_input& in);
+
 // The next wide character, or TEXT_END at the end of the input or on failure.
 inline int read_char(text_input& in)
 {

@@ -114,6 +114,15 @@ TEST_F(Tables, LongFirstLineSpillsIntoThePairLine)
     EXPECT_EQ(line(hankaku_table[SINGLE_LINE]), L"");
 }
 
+TEST_F(Tables, AFirstLineOfExactly1023CharactersKeepsTheSecondLine)
+{
+    load_bytes(std::string(1023, 'a') + "\nsecond\n", true, "", true);
+    EXPECT_EQ(line(zenkaku_table[SINGLE_LINE]), std::wstring(1023, L'a'));
+    EXPECT_EQ(line(zenkaku_table[PAIR_LINE]), L"second");
+    load_bytes(std::string(1023, 'a') + "\r\nsecond", true, "", true);
+    EXPECT_EQ(line(zenkaku_table[PAIR_LINE]), L"second");
+}
+
 TEST_F(Tables, ZeroAndUndecodableBytesAreEntries)
 {
     load_bytes(std::string("\xff\0" "a\xe3\x82\n", 6), true, std::string("XYZ\xfe\xfd\n", 6), true);
