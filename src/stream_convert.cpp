@@ -232,6 +232,24 @@ struct output_cursor {
     void reload() { at = out.buf + out.length; }
 };
 
+// Writes the run [run, s) and then a line end for the line feed at s, or
+// the replacement for the character of `used` bytes at s with a non-zero
+// code; run moves past it. Returns false when a write failed.
+static inline bool put_line_end(output_cursor& o, const unsigned char*& run, const unsigned char* s)
+{
+    bool ok = o.put(run, (std::size_t)(s - run)) && o.put(line_end, 2);
+    run = s + 1;
+    return ok;
+}
+
+static inline bool put_replacement(output_cursor& o, const unsigned char*& run, const unsigned char* s, int used,
+                                   std::uint16_t code)
+{
+    bool ok = o.put(run, (std::size_t)(s - run)) && o.put(replacements[code].bytes, replacements[code].length);
+    run = s + used;
+    return ok;
+}
+
 // The outcome of converting what a buffer holds.
 enum class scan_end { done, cut, write_failed };
 
@@ -368,20 +386,16 @@ static inline wchar_t utf8_three_bytes(const unsigned char* s)
         while (s < end && stop_byte[*s]) {
             unsigned char b = *s;
             if (b == '\n') {
-                if (!o.put(run, (std::size_t)(s - run)) || !o.put(line_end, 2))
+                if (!put_line_end(o, run, s))
                     return scan_end::write_failed;
-                run = ++s;
+                ++s;
                 continue;
             }
             wchar_t c = utf8 && end - s >= 3 ? utf8_three_bytes(s) : -1;
             if (c >= 0) {
                 std::uint16_t code = direct_codes[c];
-                if (code != 0) {
-                    if (!o.put(run, (std::size_t)(s - run)) ||
-                        !o.put(replacements[code].bytes, replacements[code].length))
-                        return scan_end::write_failed;
-                    run = s + 3;
-                }
+                if (code != 0 && !put_replacement(o, run, s, 3, code))
+                    return scan_end::write_failed;
                 s += 3;
                 continue;
             }
@@ -438,19 +452,15 @@ static inline bool is_pair(unsigned char b, unsigned char x)
             break;
         unsigned char b = *s;
         if (b == '\n') {
-            if (!o.put(run, (std::size_t)(s - run)) || !o.put(line_end, 2))
+            if (!put_line_end(o, run, s))
                 return scan_end::write_failed;
-            run = ++s;
+            ++s;
             continue;
         }
         if (end - s >= 2 && is_pair(b, s[1])) {
             std::uint16_t code = direct_codes[b << 8 | s[1]];
-            if (code != 0) {
-                if (!o.put(run, (std::size_t)(s - run)) ||
-                    !o.put(replacements[code].bytes, replacements[code].length))
-                    return scan_end::write_failed;
-                run = s + 2;
-            }
+            if (code != 0 && !put_replacement(o, run, s, 2, code))
+                return scan_end::write_failed;
             s += 2;
             continue;
         }

@@ -15,25 +15,6 @@ encoding make(const char* codeset)
     return enc;
 }
 
-// Decodes all of bytes as a complete input.
-std::vector<wchar_t> decode_all(const encoding& enc, const std::string& bytes)
-{
-    std::vector<wchar_t> chars;
-    auto* p = (const unsigned char*)bytes.data();
-    std::size_t n = bytes.size();
-    while (n > 0) {
-        wchar_t c;
-        int used = decode_char(enc, p, n, true, c);
-        EXPECT_GT(used, 0);
-        if (used <= 0)
-            break;
-        chars.push_back(c);
-        p += used;
-        n -= (std::size_t)used;
-    }
-    return chars;
-}
-
 std::string encode_all(const encoding& enc, const std::vector<wchar_t>& chars)
 {
     std::string bytes;

@@ -4,10 +4,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <string>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "test_support.h"
@@ -88,11 +86,7 @@ TEST_F(Faults, AReaderThatGoesAwayEndsTheRun)
 TEST_F(Faults, ATerminalGetsEachLineWhileInputIsOpen)
 {
     int master, slave;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    termios raw;
-    tcgetattr(slave, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave, TCSANOW, &raw);
+    ASSERT_TRUE(open_raw_terminal(master, slave));
     int in[2];
     ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
     int pid = spawn_zenfold(dir.path, in[0], slave, err_fd);

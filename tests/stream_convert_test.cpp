@@ -35,22 +35,6 @@ const encoding_case encoding_cases[] = {
     {"ISO-8859-1", {"a", "b", "\n", "\r\n", "\x1a", "\xe9", "\xff", std::string(1, '\0')}},
 };
 
-// Decodes bytes as one whole input into characters.
-std::vector<wchar_t> decode(const encoding& enc, const std::string& bytes)
-{
-    std::vector<wchar_t> chars;
-    auto* p = (const unsigned char*)bytes.data();
-    std::size_t n = bytes.size();
-    while (n > 0) {
-        wchar_t c;
-        int used = decode_char(enc, p, n, true, c);
-        chars.push_back(c);
-        p += used;
-        n -= (std::size_t)used;
-    }
-    return chars;
-}
-
 // Runs one conversion over bytes read in reads of `chunk` bytes.
 std::string convert(const encoding& enc, const std::string& bytes, stream_kind kind, std::size_t chunk, bool by_stream)
 {
@@ -89,7 +73,7 @@ TEST_P(StreamConversion, WritesWhatTheLineLoopWrites)
                 std::string bytes;
                 for (int i = (int)(random() % 8); i > 0; --i)
                     bytes += piece();
-                std::vector<wchar_t> chars = decode(enc, bytes);
+                std::vector<wchar_t> chars = decode_all(enc, bytes);
                 int length = 0;
                 for (wchar_t c : chars)
                     if (c != L'\n' && length < 20)
@@ -121,7 +105,7 @@ TEST_P(StreamConversion, LongRunsAcrossBuffers)
     const encoding_case& ec = GetParam();
     encoding enc;
     ASSERT_TRUE(encoding_for_codeset(ec.codeset, enc));
-    std::vector<wchar_t> from = decode(enc, ec.pieces[6 % ec.pieces.size()]);
+    std::vector<wchar_t> from = decode_all(enc, ec.pieces[6 % ec.pieces.size()]);
     for (line_buffer* table : {zenkaku_table, hankaku_table})
         for (int l : {SINGLE_LINE, PAIR_LINE}) {
             table[l].length = 0;

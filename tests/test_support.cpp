@@ -13,6 +13,8 @@
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <signal.h>
+#include <pty.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -135,6 +137,33 @@ run_result run_zenfold(const std::string& dir, const run_options& options)
         result.out = read_file(out_path);
     result.err = read_file(err_path);
     return result;
+}
+
+std::vector<wchar_t> decode_all(const encoding& enc, const std::string& bytes)
+{
+    std::vector<wchar_t> chars;
+    auto* p = (const unsigned char*)bytes.data();
+    std::size_t n = bytes.size();
+    while (n > 0) {
+        wchar_t c;
+        int used = decode_char(enc, p, n, true, c);
+        if (used <= 0)
+            throw std::runtime_error("decode_char took no bytes");
+        chars.push_back(c);
+        p += used;
+        n -= (std::size_t)used;
+    }
+    return chars;
+}
+
+bool open_raw_terminal(int& master, int& terminal)
+{
+    if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0)
+        return false;
+    termios raw;
+    tcgetattr(terminal, &raw);
+    cfmakeraw(&raw);
+    return tcsetattr(terminal, TCSANOW, &raw) == 0;
 }
 
 std::string show_bytes(const std::string& bytes)

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "encoding.h"
+
 // A temporary folder, removed with its files when it goes out of scope.
 struct temp_dir {
     std::string path;
@@ -49,6 +51,13 @@ int spawn_zenfold(const std::string& dir, int in_fd, int out_fd, int err_fd, con
 // Waits up to timeout_ms for pid to end. Returns its exit status, 128 +
 // signal, or -1 if it is still running (then it is killed).
 int wait_exit(int pid, int timeout_ms);
+
+// Decodes all of bytes as a complete input (a cut character at the end as
+// bytes that do not decode).
+std::vector<wchar_t> decode_all(const encoding& enc, const std::string& bytes);
+
+// Opens a pseudo-terminal whose terminal side passes bytes unchanged (raw mode).
+bool open_raw_terminal(int& master, int& terminal);
 
 // "\x82\xa0" style bytes for failure messages.
 std::string show_bytes(const std::string& bytes);

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <string>
-#include <termios.h>
 #include <unistd.h>
+
+#include "test_support.h"
 
 namespace {
 
@@ -45,11 +45,7 @@ TEST(TextOutput, ToAPipeHoldsFullBuffersOfLineEndsAsCrLf)
 TEST(TextOutput, ToATerminalEachLineIsWrittenAtItsLineFeed)
 {
     int master, slave;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    termios raw;
-    tcgetattr(slave, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave, TCSANOW, &raw);
+    ASSERT_TRUE(open_raw_terminal(master, slave));
     static text_output out;
     open_text_output(out, slave);
     ASSERT_TRUE(out.is_terminal);
