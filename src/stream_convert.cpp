@@ -39,14 +39,14 @@ static unsigned char stop_list[4];
 static int stop_count;
 static unsigned char stop_low, stop_high;
 
-// Pair scan: pair_step[b0 << 8 | b1] is how many bytes the character
-// beginning b0, b1 takes when it needs no work, and 0 when it may. With
-// ascii_runs, ASCII characters stop too, to be passed over sixteen at once.
+// Pair scan: pair_step[b0 << 8 | b1] is how many bytes (1 or 2) the
+// character beginning b0, b1 takes when it needs no work, REPLACE_PAIR when
+// it is a character of two bytes with a conversion code, and 0 when it needs
+// a closer look. With ascii_runs, ASCII characters stop too, to be passed
+// over sixteen at once.
 static std::uint8_t pair_step[1 << 16];
+static constexpr std::uint8_t REPLACE_PAIR = 3;
 static bool ascii_runs;
-// The second bytes that make a character of two bytes with each first byte.
-enum class pair_lead : std::uint8_t { none, any, euc, euc_kana };
-static pair_lead pair_first[256];
 
 // The bytes that replace each code, their line feeds already as CR LF.
 struct replacement {
@@ -152,10 +152,6 @@ static void prepare_pair_scan(const encoding& enc)
     for (int b = 0; b < 0x80; ++b)
         ascii_runs = ascii_runs && !has_code(b);
     for (int b0 = 0; b0 < 256; ++b0) {
-        if (enc.kind == encoding_kind::double_byte)
-            pair_first[b0] = enc.lead[b0] ? pair_lead::any : pair_lead::none;
-        else
-            pair_first[b0] = b0 == 0x8e ? pair_lead::euc_kana : b0 >= 0xa1 && b0 <= 0xfe ? pair_lead::euc : pair_lead::none;
         std::uint8_t alone = single_step(b0, INVALID_BASE + b0);
         if (b0 < 0x80) {
             fill_pair_steps(b0, ascii_runs ? 0 : single_step(b0, b0));
@@ -177,9 +173,10 @@ static void prepare_pair_scan(const encoding& enc)
             fill_pair_steps(b0, alone);
         }
     }
+    // Only a pair that reads as one character of two bytes can be one.
     for_each_entry([](wchar_t c) {
-        if (c >= 0x100 && c < 0x10000)
-            pair_step[c] = 0;
+        if (c >= 0x100 && c < 0x10000 && pair_step[c] == 2 && has_code(c))
+            pair_step[c] = REPLACE_PAIR;
     });
 }
 
@@ -419,22 +416,6 @@ static inline wchar_t utf8_three_bytes(const unsigned char* s)
     return o.put(run, (std::size_t)(s - run)) ? scan_end::done : scan_end::write_failed;
 }
 
-// Whether b, x is a character of two bytes, neither 0 nor a line feed.
-static inline bool is_pair(unsigned char b, unsigned char x)
-{
-    switch (pair_first[b]) {
-    case pair_lead::any:
-        return x != 0 && x != '\n';
-    case pair_lead::euc:
-        return x >= 0xa1 && x <= 0xfe;
-    case pair_lead::euc_kana:
-        return x >= 0xa1 && x <= 0xdf;
-    case pair_lead::none:
-        break;
-    }
-    return false;
-}
-
 // The same for a double-byte or EUC-JP buffer.
 [[gnu::always_inline]] static inline scan_end scan_pairs_with(output_cursor& o, const unsigned char*& p,
                                                               const unsigned char* end, bool at_end)
@@ -442,26 +423,26 @@ static inline bool is_pair(unsigned char b, unsigned char x)
     const unsigned char* run = p;
     const unsigned char* s = p;
     while (s < end) {
+        std::uint8_t step = 0;
         while (end - s >= 2) {
-            std::uint8_t step = pair_step[s[0] << 8 | s[1]];
-            if (step == 0)
+            step = pair_step[s[0] << 8 | s[1]];
+            if (step != 1 && step != 2)
                 break;
             s += step;
         }
         if (s == end)
             break;
         unsigned char b = *s;
+        if (end - s >= 2 && step == REPLACE_PAIR) {
+            if (!put_replacement(o, run, s, 2, direct_codes[b << 8 | s[1]]))
+                return scan_end::write_failed;
+            s += 2;
+            continue;
+        }
         if (b == '\n') {
             if (!put_line_end(o, run, s))
                 return scan_end::write_failed;
             ++s;
-            continue;
-        }
-        if (end - s >= 2 && is_pair(b, s[1])) {
-            std::uint16_t code = direct_codes[b << 8 | s[1]];
-            if (code != 0 && !put_replacement(o, run, s, 2, code))
-                return scan_end::write_failed;
-            s += 2;
             continue;
         }
         if (ascii_runs && b < 0x80) {
