@@ -39,6 +39,16 @@ static unsigned char stop_list[4];
 static int stop_count;
 static unsigned char stop_low, stop_high;
 
+// Three-byte UTF-8 characters whose first byte is a stop byte of E1-EC or
+// EE-EF, for up to THREE_BYTE_TABLES such bytes b: three_byte[slot][x << 8
+// | y], with slot three_byte_slot[b], is 0 where x and y are not both
+// continuation bytes, PLAIN_THREE for a character without a code, and
+// PLAIN_THREE + code for one with.
+static constexpr int THREE_BYTE_TABLES = 4;
+static constexpr std::uint16_t PLAIN_THREE = 1;
+static std::uint16_t three_byte[THREE_BYTE_TABLES][1 << 16];
+static std::int8_t three_byte_slot[256];
+
 // Pair scan: pair_step[b0 << 8 | b1] is how many bytes (1 or 2) the
 // character beginning b0, b1 takes when it needs no work, REPLACE_PAIR when
 // it is a character of two bytes with a conversion code, and 0 when it needs
@@ -100,6 +110,22 @@ static bool prepare_replacements(const encoding& enc)
 
 static bool may_begin(unsigned char b, unsigned char x) { return may_match[b][x / 8] >> (x % 8) & 1; }
 
+static void prepare_three_byte_tables()
+{
+    int count = 0;
+    for (int b = 0xe1; b <= 0xef && count < THREE_BYTE_TABLES; ++b) {
+        if (!stop_byte[b] || b == 0xed)
+            continue;
+        three_byte_slot[b] = (std::int8_t)count;
+        for (int x = 0x80; x <= 0xbf; ++x)
+            for (int y = 0x80; y <= 0xbf; ++y) {
+                wchar_t c = (wchar_t)((b & 0x0f) << 12 | (x & 0x3f) << 6 | (y & 0x3f));
+                three_byte[count][x << 8 | y] = (std::uint16_t)(PLAIN_THREE + direct_codes[c]);
+            }
+        ++count;
+    }
+}
+
 static bool prepare_byte_scan(const encoding& enc)
 {
     std::memset(stop_byte, 0, sizeof stop_byte);
@@ -138,6 +164,9 @@ static bool prepare_byte_scan(const encoding& enc)
     }
     for (int i = stop_count; i < 4; ++i)
         stop_list[i] = '\n';
+    std::memset(three_byte_slot, -1, sizeof three_byte_slot);
+    if (enc.kind == encoding_kind::utf8)
+        prepare_three_byte_tables();
     return ok;
 }
 
@@ -387,6 +416,16 @@ static inline wchar_t utf8_three_bytes(const unsigned char* s)
                     return scan_end::write_failed;
                 ++s;
                 continue;
+            }
+            int slot = three_byte_slot[b];
+            if (slot >= 0 && end - s >= 3) {
+                std::uint16_t v = three_byte[slot][s[1] << 8 | s[2]];
+                if (v != 0) {
+                    if (v != PLAIN_THREE && !put_replacement(o, run, s, 3, (std::uint16_t)(v - PLAIN_THREE)))
+                        return scan_end::write_failed;
+                    s += 3;
+                    continue;
+                }
             }
             wchar_t c = utf8 && end - s >= 3 ? utf8_three_bytes(s) : -1;
             if (c >= 0) {
