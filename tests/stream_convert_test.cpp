@@ -139,3 +139,34 @@ INSTANTIATE_TEST_SUITE_P(Encodings, StreamConversion, testing::ValuesIn(encoding
                          });
 
 } // namespace
+
+namespace {
+
+void set_single_entry(wchar_t from, wchar_t to)
+{
+    for (line_buffer* table : {zenkaku_table, hankaku_table})
+        for (int l : {SINGLE_LINE, PAIR_LINE}) {
+            table[l].length = 0;
+            table[l].text[0] = 0;
+        }
+    zenkaku_table[SINGLE_LINE].text[0] = from;
+    hankaku_table[SINGLE_LINE].text[0] = to;
+    zenkaku_table[SINGLE_LINE].length = hankaku_table[SINGLE_LINE].length = 1;
+    index_tables();
+}
+
+// The byte tables of one encoding do not linger into the next.
+TEST(StreamConversionAgain, PreparingForAnotherEncodingStartsAfresh)
+{
+    encoding utf8, latin1;
+    set_utf8(utf8);
+    set_single_byte(latin1);
+    set_single_entry(0x30a2, L'a'); // ア, E3 82 A2 in UTF-8
+    ASSERT_TRUE(prepare_stream_conversion(utf8));
+    EXPECT_EQ(convert(utf8, "\xe3\x82\xa2", stream_kind::file, INPUT_BUFFER, true), "a\r\n\r\n");
+    set_single_entry(0xe3, L'b'); // the byte E3 in ISO-8859-1
+    ASSERT_TRUE(prepare_stream_conversion(latin1));
+    EXPECT_EQ(convert(latin1, "\xe3\x82\xa2", stream_kind::file, INPUT_BUFFER, true), "b\x82\xa2\r\n\r\n");
+}
+
+} // namespace
