@@ -31,7 +31,6 @@ void load_table(const char* name, line_buffer table[2], const encoding& enc)
     close_text_input(file);
 }
 
-
 std::uint16_t direct_codes[DIRECT_LIMIT];
 
 struct far_entry {
