@@ -294,9 +294,9 @@ static int take_char(text_output& out, const unsigned char*& run, const unsigned
     bool holds_line_feed = std::memchr(s, '\n', (std::size_t)used) != nullptr;
     if (code == 0 && !holds_line_feed)
         return used;
-    bool ok = append_bytes(out, run, (std::size_t)(s - run));
+    bool ok = write_bytes(out, run, (std::size_t)(s - run));
     if (code != 0)
-        ok = ok && append_bytes(out, replacements[code].bytes, replacements[code].length);
+        ok = ok && write_bytes(out, replacements[code].bytes, replacements[code].length);
     else
         ok = ok && write_text(out, s, (std::size_t)used);
     run = s + used;
@@ -542,5 +542,5 @@ bool convert_stream(text_input& in, text_output& out)
         if (!fill_text_input(in))
             at_end = true;
     }
-    return append_bytes(out, line_end, 2) && append_bytes(out, line_end, 2);
+    return write_bytes(out, line_end, 2) && write_bytes(out, line_end, 2);
 }

@@ -5,11 +5,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 
 inline constexpr std::size_t OUTPUT_BUFFER = 4096;
-// Bytes that may be read past the end of what append_bytes copies, and are
-// written past the end of the output.
+// Slack after the output buffer: a copy of a few bytes into it may move
+// sixteen at once, writing past what it keeps.
 inline constexpr std::size_t COPY_SLACK = 16;
 
 struct text_output {
@@ -27,20 +26,4 @@ bool write_text(text_output& out, const unsigned char* bytes, std::size_t n);
 // Writes bytes as they are, line feeds included, writing the buffer out
 // each time it fills (also to a terminal).
 bool write_bytes(text_output& out, const unsigned char* bytes, std::size_t n);
-
-// write_bytes, with the common case of bytes that fit the buffer inline.
-// Bytes from a buffer with COPY_SLACK readable bytes after them are copied
-// sixteen at a time.
-inline bool append_bytes(text_output& out, const unsigned char* bytes, std::size_t n)
-{
-    if (n < OUTPUT_BUFFER - out.length) {
-        if (n <= COPY_SLACK)
-            std::memcpy(out.buf + out.length, bytes, COPY_SLACK);
-        else
-            std::memcpy(out.buf + out.length, bytes, n);
-        out.length += n;
-        return true;
-    }
-    return write_bytes(out, bytes, n);
-}
 bool flush_text_output(text_output& out);

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <stdexcept>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +56,18 @@ protected:
     void SetUp() override { err_fd = open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); }
     void TearDown() override { close(err_fd); }
     std::string err() { return read_file(dir.file("err")); }
+
+    // Starts the program reading pipe `in` and writing pipe `out`; the test
+    // keeps in[1] to write and out[0] to read.
+    int spawn_on_pipes(int in[2], int out[2], const std::vector<std::string>& env = {})
+    {
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe2 failed");
+        int pid = spawn_zenfold(dir.path, in[0], out[1], err_fd, env);
+        close(in[0]);
+        close(out[1]);
+        return pid;
+    }
 };
 
 TEST_F(Faults, FullOutputStopsTheRunAtOnce)
@@ -105,11 +119,7 @@ TEST_F(Faults, ATerminalGetsEachLineWhileInputIsOpen)
 TEST_F(Faults, APipeGetsOutputWhenTheBufferFillsOrInputEnds)
 {
     int in[2], out[2];
-    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    int pid = spawn_zenfold(dir.path, in[0], out[1], err_fd);
-    close(in[0]);
-    close(out[1]);
+    int pid = spawn_on_pipes(in, out);
     write_all(in[1], "one\n");
     EXPECT_EQ(read_for(out[0], 300), "");
     std::string long_line(5000, 'x');
@@ -124,11 +134,7 @@ TEST_F(Faults, APipeGetsOutputWhenTheBufferFillsOrInputEnds)
 TEST_F(Faults, AnEndOfFileMarkOnAnOpenPipeEndsTheRun)
 {
     int in[2], out[2];
-    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    int pid = spawn_zenfold(dir.path, in[0], out[1], err_fd);
-    close(in[0]);
-    close(out[1]);
+    int pid = spawn_on_pipes(in, out);
     write_all(in[1], "ab\x1a" "cd\n");
     EXPECT_EQ(wait_exit(pid, 5000), 0); // the writer is still open
     EXPECT_EQ(read_for(out[0], 1000), "ab\r\n\r\n");
@@ -148,11 +154,7 @@ TEST_F(Faults, LineEndsAndCharactersSplitAcrossPipeReads)
         }
         std::string a = sjis ? "\x82\x60" : "Ａ";
         int in[2], out[2];
-        ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-        int pid = spawn_zenfold(dir.path, in[0], out[1], err_fd, {std::string("LC_ALL=") + codeset});
-        close(in[0]);
-        close(out[1]);
+        int pid = spawn_on_pipes(in, out, {std::string("LC_ALL=") + codeset});
         // each piece in a read of its own
         for (std::string piece : {std::string("x\r"), std::string("\ny"), a.substr(0, 1), a.substr(1), std::string("\r"),
                                   std::string("z\r"), std::string("\n")}) {
