@@ -7,12 +7,30 @@
 #include "text_input.h"
 #include "text_output.h"
 
-// Prepares the byte tables for enc from the loaded and indexed tables.
-// Returns false when enc or the tables need the line-by-line path: the
-// system's conversion, or a UTF-8 table entry that is a lone continuation byte.
-bool prepare_stream_conversion(const encoding& enc);
+// Prepares the byte tables for enc from the loaded and indexed tables, line
+// feeds written as CR LF unless keep_line_ends. Returns false when enc or
+// the tables need the line-by-line path: the system's conversion, or a
+// UTF-8 table entry that is a lone continuation byte.
+bool prepare_stream_conversion(const encoding& enc, bool keep_line_ends = false);
 
-// Converts the rest of in to out, closing with the two line ends that end
-// the last line and the output. Returns false once a write has failed.
-// Needs a successful prepare_stream_conversion for in's encoding.
+// Converts the rest of in to out, closing (unless keeping line ends) with
+// the two line ends that end the last line and the output. Returns false
+// once a write has failed. Needs a successful prepare_stream_conversion for
+// in's encoding.
 bool convert_stream(text_input& in, text_output& out);
+
+// The ways through a buffer: "scalar" (the character scans alone, on every
+// processor) and the vector kernels of this build. Index 0 to
+// stream_kernel_count() - 1; the widest first, "scalar" last.
+int stream_kernel_count();
+const char* stream_kernel_name(int index);
+bool stream_kernel_supported(int index);
+
+// Makes later prepare_stream_conversion calls use the named kernel; null
+// or empty restores the choice of the widest the processor has. Returns
+// false, changing nothing, for a name this build lacks or the processor
+// cannot run. The output is the same whichever kernel runs.
+bool force_stream_kernel(const char* name);
+
+// The kernel the last prepared conversion uses.
+const char* stream_kernel_in_use();

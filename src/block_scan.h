@@ -1,0 +1,158 @@
+// The block loops, shared by the vector kernels: each kernel's file
+// includes this with KERNEL_TARGET (the instruction set's target attribute)
+// defined, and instantiates the loops with its vector operations V:
+//
+//   V v;                                   built once a call, from scan
+//   v.bytes(p)                             mark bits of the 64 bytes at p
+//   v.pairs(p, hits, leads, line_feeds)    the class hits, the pair leads (a
+//                                          byte that begins a two-byte character
+//                                          if a character begins there), and
+//                                          the line feeds at p + 1
+//   v.copy64(to, from), v.copy16(to, from)
+//
+// Everything here has internal linkage, so no code built for one
+// instruction set is shared with another.
+#pragma once
+
+#include <cstdint>
+
+#include "kernels.h"
+#include "scan_tables.h"
+
+namespace {
+
+// Bits of a block's bytes that are second bytes of a pair, from the pair
+// leads and whether the block's first byte is one (carry, 0 or 1), which is
+// updated for the next block. A run of leads pairs up from its first byte:
+// the runs that start on an even bit are told from those that start on an
+// odd one by one addition, as runs of escapes are in vectorised JSON parsers.
+KERNEL_TARGET inline std::uint64_t second_bytes(std::uint64_t leads, std::uint64_t& carry)
+{
+    constexpr std::uint64_t even_bits = 0x5555555555555555ull;
+    leads &= ~carry;
+    std::uint64_t follows_lead = leads << 1 | carry;
+    std::uint64_t odd_starts = leads & ~even_bits & ~follows_lead;
+    std::uint64_t even_starts;
+    carry = __builtin_add_overflow(odd_starts, leads, &even_starts) ? 1 : 0;
+    std::uint64_t invert = even_starts << 1;
+    return (even_bits ^ invert) & follows_lead;
+}
+
+// Writes the entry of the mark at p = s + i over its place and copies the
+// rest of the block after it; delta is how much the output has grown.
+template <class V>
+KERNEL_TARGET inline void put_mark(const V& v, unsigned char* o, std::ptrdiff_t& delta, const unsigned char* p,
+                                   unsigned i, const mark_entry& e)
+{
+    unsigned char* to = o + i + delta;
+    v.copy16(to, e.bytes);
+    delta += (std::ptrdiff_t)e.out_length - e.in_length;
+    v.copy64(to + e.out_length, p + e.in_length);
+}
+
+template <class V>
+KERNEL_TARGET inline const unsigned char* byte_blocks(const unsigned char* s, const unsigned char* end,
+                                                      unsigned char*& out, const unsigned char* out_limit)
+{
+    unsigned char* o = out;
+    if (end - s < BLOCK_NEED || o > out_limit)
+        return s;
+    const V v;
+    std::uint64_t marks = v.bytes(s);
+    std::ptrdiff_t skip = 0; // bytes of the block a mark before it has taken
+    for (;;) {
+        v.copy64(o + skip, s + skip);
+        std::uint64_t next = v.bytes(s + BLOCK_BYTES);
+        std::ptrdiff_t delta = 0;
+        const unsigned char* taken = s;
+        for (; marks != 0; marks &= marks - 1) {
+            unsigned i = (unsigned)__builtin_ctzll(marks);
+            const unsigned char* p = s + i;
+            std::uint16_t entry = byte_mark_entry(p);
+            if (entry == SLOW_ENTRY) {
+                out = o + i + delta;
+                return p;
+            }
+            const mark_entry& e = scan.entries[entry];
+            put_mark(v, o, delta, p, i, e);
+            taken = p + e.in_length;
+        }
+        skip = taken - (s + BLOCK_BYTES);
+        skip = skip > 0 ? skip : 0;
+        s += BLOCK_BYTES;
+        o += BLOCK_BYTES + delta;
+        marks = next;
+        if (end - s < BLOCK_NEED || o > out_limit)
+            break;
+    }
+    out = o + skip;
+    return s + skip;
+}
+
+// The marks of the pair block at p, the characters of two bytes that begin
+// in it, and whether its first byte is a second byte.
+template <class V>
+KERNEL_TARGET inline void test_pairs(const V& v, const unsigned char* p, std::uint64_t crlf, std::uint64_t& carry,
+                                     std::uint64_t& marks, std::uint64_t& pairs, bool& starts_inside)
+{
+    starts_inside = carry != 0;
+    std::uint64_t hits, leads, line_feeds;
+    v.pairs(p, hits, leads, line_feeds);
+    std::uint64_t starts = ~second_bytes(leads, carry);
+    pairs = leads & starts;
+    marks = (hits | (line_feeds & leads & crlf)) & starts;
+}
+
+template <class V>
+KERNEL_TARGET inline const unsigned char* pair_blocks(const unsigned char* s, const unsigned char* end,
+                                                      unsigned char*& out, const unsigned char* out_limit)
+{
+    unsigned char* o = out;
+    if (end - s < BLOCK_NEED || o > out_limit)
+        return s;
+    const V v;
+    const std::uint64_t crlf = scan.crlf ? ~0ull : 0;
+    std::uint64_t carry = 0;
+    std::uint64_t marks, pairs;
+    bool inside;
+    test_pairs(v, s, crlf, carry, marks, pairs, inside);
+    std::ptrdiff_t skip = 0;
+    for (;;) {
+        v.copy64(o + skip, s + skip);
+        std::uint64_t next_marks, next_pairs;
+        bool next_inside;
+        test_pairs(v, s + BLOCK_BYTES, crlf, carry, next_marks, next_pairs, next_inside);
+        std::ptrdiff_t delta = 0;
+        const unsigned char* taken = s;
+        for (; marks != 0; marks &= marks - 1) {
+            unsigned i = (unsigned)__builtin_ctzll(marks);
+            const unsigned char* p = s + i;
+            std::uint16_t entry = pair_mark_entry(p, pairs >> i & 1);
+            if (entry == SLOW_ENTRY) {
+                out = o + i + delta;
+                return p;
+            }
+            const mark_entry& e = scan.entries[entry];
+            put_mark(v, o, delta, p, i, e);
+            taken = p + e.in_length;
+        }
+        skip = taken - (s + BLOCK_BYTES);
+        skip = skip > 0 ? skip : 0;
+        s += BLOCK_BYTES;
+        o += BLOCK_BYTES + delta;
+        marks = next_marks;
+        pairs = next_pairs;
+        inside = next_inside;
+        if (end - s < BLOCK_NEED || o > out_limit)
+            break;
+    }
+    // A pair without work may end in the first byte of the block not taken.
+    if (inside && skip == 0) {
+        *o = *s;
+        skip = 1;
+    }
+    out = o + skip;
+    return s + skip;
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+// The character scan of UTF-8 and single-byte text.
+//
+// A byte that is not a UTF-8 continuation byte always begins a character,
+// so the bytes that begin the encoding of a table character, and the line
+// feed, are stops, and sixteen bytes are tested at once. (A table entry
+// that is a lone continuation byte could stand inside another character:
+// such tables take the line-by-line path.)
+#include "char_scans.h"
+
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// stop_byte[b] is set for a line feed written as CR LF and for each byte
+// that begins the encoding of a table character; may_match[b][x] tells
+// whether b, x may begin one. The vector test finds up to four stop bytes
+// exactly, more as the range low..high, which the stop then checks in stop_byte.
+static bool stop_byte[256];
+static std::uint8_t may_match[256][256 / 8];
+static unsigned char stop_list[4];
+static int stop_count;
+static unsigned char stop_low, stop_high;
+
+// Three-byte UTF-8 characters whose first byte is a stop byte of E1-EC or
+// EE-EF, for up to THREE_BYTE_TABLES such bytes b: three_byte[slot][x << 8
+// | y], with slot three_byte_slot[b], is 0 where x and y are not both
+// continuation bytes, PLAIN_THREE for a character without a code, and
+// PLAIN_THREE + code for one with.
+static constexpr int THREE_BYTE_TABLES = 4;
+static constexpr std::uint16_t PLAIN_THREE = 1;
+static std::uint16_t three_byte[THREE_BYTE_TABLES][1 << 16];
+static std::int8_t three_byte_slot[256];
+
+static bool may_begin(unsigned char b, unsigned char x) { return may_match[b][x / 8] >> (x % 8) & 1; }
+
+static void prepare_three_byte_tables()
+{
+    int count = 0;
+    for (int b = 0xe1; b <= 0xef && count < THREE_BYTE_TABLES; ++b) {
+        if (!stop_byte[b] || b == 0xed)
+            continue;
+        three_byte_slot[b] = (std::int8_t)count;
+        for (int x = 0x80; x <= 0xbf; ++x)
+            for (int y = 0x80; y <= 0xbf; ++y) {
+                wchar_t c = (wchar_t)((b & 0x0f) << 12 | (x & 0x3f) << 6 | (y & 0x3f));
+                three_byte[count][x << 8 | y] = (std::uint16_t)(PLAIN_THREE + direct_codes[c]);
+            }
+        ++count;
+    }
+}
+
+bool prepare_byte_scan(const encoding& enc)
+{
+    std::memset(stop_byte, 0, sizeof stop_byte);
+    std::memset(may_match, 0, sizeof may_match);
+    bool ok = true;
+    if (scan.crlf) {
+        stop_byte[(unsigned char)'\n'] = true;
+        std::memset(may_match[(unsigned char)'\n'], 0xff, sizeof may_match[0]);
+    }
+    for_each_entry([&](wchar_t c) {
+        unsigned char bytes[MAX_CHAR_BYTES];
+        int n = encode_char(enc, c, bytes);
+        // A lone continuation byte may stand inside another character, which
+        // a scan that does not decode what it passes over cannot tell.
+        if (n < 0 || (enc.kind == encoding_kind::utf8 && is_invalid_char(c) && (bytes[0] & 0xc0) == 0x80)) {
+            ok = false;
+            return;
+        }
+        stop_byte[bytes[0]] = true;
+        if (n == 1)
+            std::memset(may_match[bytes[0]], 0xff, sizeof may_match[bytes[0]]);
+        else
+            may_match[bytes[0]][bytes[1] / 8] |= (std::uint8_t)(1 << bytes[1] % 8);
+    });
+    stop_count = 0;
+    stop_low = 0xff;
+    stop_high = 0;
+    for (int b = 0; b < 256; ++b) {
+        if (!stop_byte[b])
+            continue;
+        if (stop_count < 4)
+            stop_list[stop_count] = (unsigned char)b;
+        ++stop_count;
+        if (b != '\n') {
+            stop_low = b < stop_low ? (unsigned char)b : stop_low;
+            stop_high = (unsigned char)b;
+        }
+    }
+    for (int i = stop_count; i < 4; ++i)
+        stop_list[i] = stop_list[0];
+    std::memset(three_byte_slot, -1, sizeof three_byte_slot);
+    if (enc.kind == encoding_kind::utf8)
+        prepare_three_byte_tables();
+    return ok;
+}
+
+#if defined(__SSE2__)
+// The vector test for stop bytes, held in registers through a scan.
+struct stop_test {
+    __m128i lists[4];
+    __m128i low, span;
+    bool ranged;
+    bool none;
+
+    stop_test()
+    {
+        for (int i = 0; i < 4; ++i)
+            lists[i] = _mm_set1_epi8((char)stop_list[i]);
+        low = _mm_set1_epi8((char)stop_low);
+        span = _mm_set1_epi8((char)(stop_high - stop_low));
+        ranged = stop_count > 4;
+        none = stop_count == 0;
+    }
+
+    // Bit i is set where p[i] may be a stop byte.
+    unsigned mask(const unsigned char* p) const
+    {
+        if (none)
+            return 0;
+        __m128i v = _mm_loadu_si128((const __m128i*)p);
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lists[0]), _mm_cmpeq_epi8(v, lists[1])),
+                                   _mm_or_si128(_mm_cmpeq_epi8(v, lists[2]), _mm_cmpeq_epi8(v, lists[3])));
+        if (ranged) {
+            __m128i above = _mm_sub_epi8(v, low);
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_min_epu8(above, span), above));
+        }
+        return (unsigned)_mm_movemask_epi8(hit);
+    }
+};
+#else
+struct stop_test {
+    unsigned mask(const unsigned char* p) const
+    {
+        unsigned bits = 0;
+        for (int i = 0; i < 16; ++i)
+            bits |= (unsigned)stop_byte[p[i]] << i;
+        return bits;
+    }
+};
+#endif
+
+// The value of the three-byte UTF-8 character at s, or -1. Only first bytes
+// E1-EC and EE-EF are taken, whose characters are well-formed whenever the
+// two bytes after them are continuation bytes.
+static inline wchar_t utf8_three_bytes(const unsigned char* s)
+{
+    unsigned b = s[0];
+    unsigned rest = (unsigned)s[1] << 8 | s[2];
+    if (b - 0xe1 > 0xef - 0xe1 || b == 0xed || (rest & 0xc0c0) != 0x8080)
+        return -1;
+    return (wchar_t)((b & 0x0f) << 12 | (rest >> 8 & 0x3f) << 6 | (rest & 0x3f));
+}
+
+scan_end scan_bytes(output_cursor& o, const unsigned char*& p, const unsigned char* end, const unsigned char* limit,
+                    bool at_end)
+{
+    const stop_test test;
+    const bool utf8 = scan.utf8;
+    const unsigned char* run = p;
+    const unsigned char* s = p;
+    while (s < limit) {
+        // The next stop: sixteen bytes at a time, then one at a time.
+        if (end - s >= 16) {
+            unsigned mask = test.mask(s);
+            if (mask == 0) {
+                s += 16;
+                continue;
+            }
+            s += __builtin_ctz(mask);
+            if (!stop_byte[*s]) {
+                ++s; // in the range of stop bytes, but not one
+                continue;
+            }
+        } else {
+            while (s < limit && !stop_byte[*s])
+                ++s;
+        }
+        // Stops often follow each other (kana, full-width text): take them
+        // one after another until a byte that is not one.
+        while (s < limit && stop_byte[*s]) {
+            unsigned char b = *s;
+            if (b == '\n') {
+                if (!o.put_entry(run, s, scan.entries[LINE_FEED_ENTRY]))
+                    return scan_end::write_failed;
+                ++s;
+                continue;
+            }
+            int slot = three_byte_slot[b];
+            if (slot >= 0 && end - s >= 3) {
+                std::uint16_t v = three_byte[slot][s[1] << 8 | s[2]];
+                if (v != 0) {
+                    if (v != PLAIN_THREE && !o.put_entry(run, s, scan.entries[v - PLAIN_THREE]))
+                        return scan_end::write_failed;
+                    s += 3;
+                    continue;
+                }
+            }
+            wchar_t c = utf8 && end - s >= 3 ? utf8_three_bytes(s) : -1;
+            if (c >= 0) {
+                std::uint16_t code = direct_codes[c];
+                if (code != 0 && !o.put_entry(run, s, scan.entries[code]))
+                    return scan_end::write_failed;
+                s += 3;
+                continue;
+            }
+            if (end - s >= 2 && !may_begin(b, s[1])) {
+                ++s; // the rest of its character cannot be a stop
+                continue;
+            }
+            int used = take_char(o, run, s, end, at_end);
+            if (used <= 0) {
+                if (used < 0)
+                    return scan_end::write_failed;
+                p = s;
+                return o.put(run, (std::size_t)(s - run)) ? scan_end::cut : scan_end::write_failed;
+            }
+            s += used;
+        }
+    }
+    p = s;
+    return o.put(run, (std::size_t)(s - run)) ? scan_end::done : scan_end::write_failed;
+}

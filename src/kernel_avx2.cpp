@@ -1,0 +1,122 @@
+// The AVX2 kernel: marks by nibble lookups, 32 bytes a shuffle.
+#include "kernels.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#define KERNEL_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
+#include "block_scan.h"
+
+namespace {
+
+struct avx2_vectors {
+    __m256i hi[WINDOW_BYTES], lo[WINDOW_BYTES];
+    __m256i nibble, line_feed, zero;
+    __m256i lead_xor, lead_low, lead_span;
+    __m256i euc_low, euc_span, euc_kana_span, euc_kana_lead;
+    int width;
+    bool euc_jp;
+
+    KERNEL_TARGET avx2_vectors()
+    {
+        const mark_classes& c = scan.classes;
+        for (int k = 0; k < WINDOW_BYTES; ++k) {
+            hi[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)c.hi[k]));
+            lo[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)c.lo[k]));
+        }
+        nibble = _mm256_set1_epi8(0x0f);
+        line_feed = _mm256_set1_epi8('\n');
+        zero = _mm256_setzero_si256();
+        lead_xor = _mm256_set1_epi8((char)scan.lead_xor);
+        lead_low = _mm256_set1_epi8((char)scan.lead_low);
+        lead_span = _mm256_set1_epi8((char)scan.lead_span);
+        euc_low = _mm256_set1_epi8((char)0xa1);
+        euc_span = _mm256_set1_epi8((char)(0xfe - 0xa1));
+        euc_kana_span = _mm256_set1_epi8((char)(0xdf - 0xa1));
+        euc_kana_lead = _mm256_set1_epi8((char)0x8e);
+        width = c.width;
+        euc_jp = scan.euc_jp;
+    }
+
+    KERNEL_TARGET static __m256i load(const unsigned char* p) { return _mm256_loadu_si256((const __m256i*)p); }
+
+    // Class bits of byte k of the windows whose byte k is in v.
+    KERNEL_TARGET __m256i lookup(__m256i v, int k) const
+    {
+        __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
+        return _mm256_and_si256(_mm256_shuffle_epi8(hi[k], high), _mm256_shuffle_epi8(lo[k], _mm256_and_si256(v, nibble)));
+    }
+
+    KERNEL_TARGET static std::uint64_t bits(__m256i low, __m256i high)
+    {
+        return (std::uint32_t)_mm256_movemask_epi8(low) | (std::uint64_t)(std::uint32_t)_mm256_movemask_epi8(high) << 32;
+    }
+
+    KERNEL_TARGET __m256i classes(const unsigned char* p) const
+    {
+        __m256i c = _mm256_and_si256(lookup(load(p), 0), lookup(load(p + 1), 1));
+        if (width > 2)
+            c = _mm256_and_si256(c, lookup(load(p + 2), 2));
+        return _mm256_xor_si256(_mm256_cmpeq_epi8(c, zero), _mm256_set1_epi8(-1));
+    }
+
+    KERNEL_TARGET std::uint64_t bytes(const unsigned char* p) const { return bits(classes(p), classes(p + 32)); }
+
+    // Bytes of v in first..first + span.
+    KERNEL_TARGET static __m256i in_range(__m256i v, __m256i first, __m256i span)
+    {
+        __m256i above = _mm256_sub_epi8(v, first);
+        return _mm256_cmpeq_epi8(_mm256_min_epu8(above, span), above);
+    }
+
+    KERNEL_TARGET __m256i pair_leads(__m256i b0, __m256i b1) const
+    {
+        if (euc_jp)
+            return _mm256_or_si256(_mm256_and_si256(in_range(b0, euc_low, euc_span), in_range(b1, euc_low, euc_span)),
+                                   _mm256_and_si256(_mm256_cmpeq_epi8(b0, euc_kana_lead),
+                                                    in_range(b1, euc_low, euc_kana_span)));
+        return _mm256_andnot_si256(_mm256_cmpeq_epi8(b1, zero), in_range(_mm256_xor_si256(b0, lead_xor), lead_low, lead_span));
+    }
+
+    KERNEL_TARGET void pairs(const unsigned char* p, std::uint64_t& hits, std::uint64_t& leads,
+                             std::uint64_t& line_feeds) const
+    {
+        __m256i a0 = load(p), a1 = load(p + 1), b0 = load(p + 32), b1 = load(p + 33);
+        __m256i ca = _mm256_and_si256(lookup(a0, 0), lookup(a1, 1));
+        __m256i cb = _mm256_and_si256(lookup(b0, 0), lookup(b1, 1));
+        hits = ~bits(_mm256_cmpeq_epi8(ca, zero), _mm256_cmpeq_epi8(cb, zero));
+        leads = bits(pair_leads(a0, a1), pair_leads(b0, b1));
+        line_feeds = bits(_mm256_cmpeq_epi8(a1, line_feed), _mm256_cmpeq_epi8(b1, line_feed));
+    }
+
+    KERNEL_TARGET static void copy64(unsigned char* to, const unsigned char* from)
+    {
+        __m256i a = load(from), b = load(from + 32);
+        _mm256_storeu_si256((__m256i*)to, a);
+        _mm256_storeu_si256((__m256i*)(to + 32), b);
+    }
+
+    KERNEL_TARGET static void copy16(unsigned char* to, const unsigned char* from)
+    {
+        _mm_storeu_si128((__m128i*)to, _mm_loadu_si128((const __m128i*)from));
+    }
+};
+
+KERNEL_TARGET const unsigned char* avx2_bytes(const unsigned char* s, const unsigned char* end, unsigned char*& out,
+                                              const unsigned char* out_limit)
+{
+    return byte_blocks<avx2_vectors>(s, end, out, out_limit);
+}
+
+KERNEL_TARGET const unsigned char* avx2_pairs(const unsigned char* s, const unsigned char* end, unsigned char*& out,
+                                              const unsigned char* out_limit)
+{
+    return pair_blocks<avx2_vectors>(s, end, out, out_limit);
+}
+
+} // namespace
+
+bool avx2_supported() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2"); }
+extern const block_kernel avx2_kernel = {"avx2", avx2_supported, avx2_bytes, avx2_pairs};
+
+#endif

@@ -1,0 +1,248 @@
+// Mark classes from the windows to mark: exact merges first, then the
+// cheapest lossy ones until eight classes remain.
+#include "mark_classes.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// A product of nibble sets: set[2k] the high nibbles of byte k, set[2k + 1] its low ones.
+inline constexpr int SETS = 2 * WINDOW_BYTES;
+struct product {
+    std::uint16_t set[SETS];
+};
+
+constexpr int MAX_PRODUCTS = 4096;
+constexpr int CLASSES = 8;
+// Above this many products after the exact merges, windows are cut shorter
+// before the costed merges, which look at every pair.
+constexpr int COSTED_PRODUCTS = 40;
+
+product products[MAX_PRODUCTS];
+int count;
+int width;
+
+std::uint16_t nibble_range(int first, int last) { return (std::uint16_t)((2u << last) - (1u << first)); }
+
+// The smallest product of nibble sets holding the bytes first..last.
+void hull(product& p, int k, int first, int last)
+{
+    if (first >> 4 == last >> 4) {
+        p.set[2 * k] = (std::uint16_t)(1u << (first >> 4));
+        p.set[2 * k + 1] = nibble_range(first & 15, last & 15);
+    } else {
+        p.set[2 * k] = nibble_range(first >> 4, last >> 4);
+        p.set[2 * k + 1] = 0xffff;
+    }
+}
+
+// Windows that ordinary text of each kind is made of, and how often each
+// begins at a byte: a mark that a merge adds there costs that much.
+struct common_text {
+    unsigned char range[WINDOW_BYTES][2];
+    float share;
+};
+constexpr unsigned char ANY[2] = {0x00, 0xff};
+
+const common_text utf8_text[] = {
+    {{{0x20, 0x7f}, {0x00, 0xff}, {0x00, 0xff}}, 0.45f},  // ASCII
+    {{{0xe3, 0xe3}, {0x81, 0x81}, {0x80, 0xbf}}, 0.08f},  // hiragana
+    {{{0xe3, 0xe3}, {0x82, 0x82}, {0x80, 0x9f}}, 0.04f},
+    {{{0xe4, 0xe9}, {0x80, 0xbf}, {0x80, 0xbf}}, 0.12f},  // common ideographs
+    {{{0xe3, 0xe3}, {0x82, 0x83}, {0x80, 0xbf}}, 0.03f},  // katakana
+    {{{0xe3, 0xe3}, {0x80, 0x80}, {0x80, 0xbf}}, 0.02f},  // punctuation
+    {{{0xef, 0xef}, {0xbc, 0xbd}, {0x80, 0xbf}}, 0.01f},  // full-width forms
+    {{{0x80, 0xbf}, {0x00, 0xff}, {0x00, 0xff}}, 0.20f},  // inside characters
+    {{{0xc2, 0xf4}, {0x80, 0xbf}, {0x80, 0xbf}}, 0.01f},
+};
+const common_text shift_jis_text[] = {
+    {{{0x20, 0x7f}, {0x00, 0xff}}, 0.45f},
+    {{{0x82, 0x82}, {0x9f, 0xf1}}, 0.10f},  // hiragana
+    {{{0x88, 0x9f}, {0x40, 0xfc}}, 0.08f},  // ideographs
+    {{{0xe0, 0xea}, {0x40, 0xfc}}, 0.04f},
+    {{{0x83, 0x83}, {0x40, 0x96}}, 0.04f},  // katakana
+    {{{0x81, 0x81}, {0x40, 0xfc}}, 0.03f},  // punctuation
+    {{{0x40, 0xfc}, {0x00, 0xff}}, 0.10f},  // second bytes
+};
+const common_text euc_jp_text[] = {
+    {{{0x20, 0x7f}, {0x00, 0xff}}, 0.45f},
+    {{{0xa4, 0xa4}, {0xa1, 0xf3}}, 0.10f},  // hiragana
+    {{{0xb0, 0xf4}, {0xa1, 0xfe}}, 0.12f},  // ideographs
+    {{{0xa5, 0xa5}, {0xa1, 0xf6}}, 0.04f},  // katakana
+    {{{0xa1, 0xa1}, {0xa1, 0xfe}}, 0.03f},  // punctuation
+    {{{0xa1, 0xfe}, {0x00, 0xff}}, 0.10f},  // second bytes
+};
+const common_text other_text[] = {
+    {{{0x20, 0x7f}, {0x00, 0xff}}, 0.45f},
+    {{{0x80, 0xff}, {0x00, 0xff}}, 0.30f},
+};
+
+struct weighted {
+    product p;
+    float share;
+};
+weighted common[16];
+int common_count;
+
+void set_common(const common_text* text, int n)
+{
+    common_count = n;
+    for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < WINDOW_BYTES; ++k) {
+            const unsigned char* r = k < width && text[i].range[k][1] ? text[i].range[k] : ANY;
+            hull(common[i].p, k, r[0], r[1]);
+        }
+        common[i].share = text[i].share;
+    }
+}
+
+// How often ordinary text would be marked by p.
+float cost(const product& p)
+{
+    float total = 0;
+    for (int i = 0; i < common_count; ++i) {
+        float part = common[i].share;
+        for (int s = 0; s < 2 * width; ++s)
+            part *= (float)__builtin_popcount(p.set[s] & common[i].p.set[s]) /
+                    (float)__builtin_popcount(common[i].p.set[s]);
+        total += part;
+    }
+    // Anything else, a little.
+    float size = 1;
+    for (int s = 0; s < 2 * width; ++s)
+        size *= (float)__builtin_popcount(p.set[s]) / 16;
+    return total + 0.01f * size;
+}
+
+product merged(const product& a, const product& b)
+{
+    product m;
+    for (int s = 0; s < SETS; ++s)
+        m.set[s] = a.set[s] | b.set[s];
+    return m;
+}
+
+// Merges the products that agree in the sets before `kept` and, if
+// `except` >= kept, after it: with except the one set they may differ in,
+// the merge is exact.
+void merge_alike(int kept, int except)
+{
+    auto key_less = [&](const product& a, const product& b) {
+        for (int s = 0; s < SETS; ++s)
+            if ((s < kept || s > except) && s != except && a.set[s] != b.set[s])
+                return a.set[s] < b.set[s];
+        return false;
+    };
+    std::sort(products, products + count, key_less);
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        if (n > 0 && !key_less(products[n - 1], products[i]))
+            products[n - 1] = merged(products[n - 1], products[i]);
+        else
+            products[n++] = products[i];
+    }
+    count = n;
+}
+
+// Exact merges: products that differ in one set only.
+void merge_exactly()
+{
+    for (int round = 0; round < 2; ++round)
+        for (int s = 0; s < 2 * width; ++s)
+            merge_alike(s, s);
+}
+
+// Cuts windows short until few enough products remain: products that agree
+// in the first `kept` sets become one.
+void merge_short(int limit)
+{
+    for (int kept = 2 * width - 1; kept > 0 && count > limit; --kept) {
+        merge_alike(kept, SETS);
+        merge_exactly();
+    }
+}
+
+void merge_cheapest()
+{
+    float own[COSTED_PRODUCTS];
+    for (int i = 0; i < count; ++i)
+        own[i] = cost(products[i]);
+    while (count > CLASSES) {
+        int best_i = 0, best_j = 1;
+        float best = 1e30f;
+        for (int i = 0; i < count; ++i)
+            for (int j = i + 1; j < count; ++j) {
+                float added = cost(merged(products[i], products[j])) - own[i] - own[j];
+                if (added < best) {
+                    best = added;
+                    best_i = i;
+                    best_j = j;
+                }
+            }
+        products[best_i] = merged(products[best_i], products[best_j]);
+        own[best_i] = cost(products[best_i]);
+        products[best_j] = products[count - 1];
+        own[best_j] = own[count - 1];
+        --count;
+    }
+}
+
+} // namespace
+
+void start_mark_classes(int window_width, text_kind text)
+{
+    count = 0;
+    width = window_width;
+    switch (text) {
+    case text_kind::utf8:
+        set_common(utf8_text, (int)std::size(utf8_text));
+        break;
+    case text_kind::shift_jis:
+        set_common(shift_jis_text, (int)std::size(shift_jis_text));
+        break;
+    case text_kind::euc_jp:
+        set_common(euc_jp_text, (int)std::size(euc_jp_text));
+        break;
+    case text_kind::other:
+        set_common(other_text, (int)std::size(other_text));
+        break;
+    }
+}
+
+void mark_window(const unsigned char* bytes, int n)
+{
+    if (count == MAX_PRODUCTS) {
+        merge_exactly();
+        merge_short(MAX_PRODUCTS / 2);
+    }
+    product& p = products[count++];
+    for (int k = 0; k < WINDOW_BYTES; ++k) {
+        if (k < n && k < width) {
+            p.set[2 * k] = (std::uint16_t)(1u << (bytes[k] >> 4));
+            p.set[2 * k + 1] = (std::uint16_t)(1u << (bytes[k] & 15));
+        } else {
+            p.set[2 * k] = p.set[2 * k + 1] = 0xffff;
+        }
+    }
+}
+
+void finish_mark_classes(mark_classes& out)
+{
+    merge_exactly();
+    merge_short(COSTED_PRODUCTS);
+    merge_cheapest();
+    out = mark_classes{};
+    out.width = width;
+    for (int k = 0; k < WINDOW_BYTES; ++k)
+        for (int n = 0; n < 16; ++n) {
+            std::uint8_t hi = 0, lo = 0;
+            for (int c = 0; c < count; ++c) {
+                bool unused = k >= width;
+                hi |= (std::uint8_t)((unused || products[c].set[2 * k] >> n & 1) << c);
+                lo |= (std::uint8_t)((unused || products[c].set[2 * k + 1] >> n & 1) << c);
+            }
+            out.hi[k][n] = hi;
+            out.lo[k][n] = lo;
+        }
+}

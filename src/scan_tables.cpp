@@ -1,0 +1,164 @@
+// Building the tables the stream scans share.
+#include "scan_tables.h"
+
+#include <cstring>
+
+scan_tables scan;
+
+// Encodes chars into e, line feeds as CR LF where crlf. Returns false if
+// one has no bytes.
+static bool encode_entry(const encoding& enc, bool crlf, const wchar_t* chars, int count, mark_entry& e)
+{
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        unsigned char bytes[MAX_CHAR_BYTES];
+        int length = encode_char(enc, chars[i], bytes);
+        if (length < 0 || n + 2 * length > ENTRY_BYTES)
+            return false;
+        for (int k = 0; k < length; ++k) {
+            if (bytes[k] == '\n' && crlf)
+                e.bytes[n++] = '\r';
+            e.bytes[n++] = bytes[k];
+        }
+    }
+    e.out_length = (std::uint8_t)n;
+    return true;
+}
+
+// The entries of every code, and how much a marked character may grow.
+static bool prepare_entries(const encoding& enc, bool crlf)
+{
+    std::memset(scan.entries, 0, sizeof scan.entries);
+    mark_entry& line_feed = scan.entries[LINE_FEED_ENTRY];
+    line_feed.in_length = 1;
+    line_feed.out_length = 2;
+    line_feed.bytes[0] = '\r';
+    line_feed.bytes[1] = '\n';
+    scan.most_out_per_in = 2;
+    bool ok = true;
+    for_each_entry([&](wchar_t c) {
+        std::uint16_t code = conversion_code(c);
+        unsigned char bytes[MAX_CHAR_BYTES];
+        int length = encode_char(enc, c, bytes);
+        if (code == 0 || !ok)
+            return;
+        wchar_t chars[2];
+        mark_entry& e = scan.entries[code];
+        if (length <= 0 || !encode_entry(enc, crlf, chars, replacement_of(code, chars), e)) {
+            ok = false;
+            return;
+        }
+        e.in_length = (std::uint8_t)length;
+        int per_in = (e.out_length + length - 1) / length;
+        if (per_in > scan.most_out_per_in)
+            scan.most_out_per_in = per_in;
+    });
+    return ok;
+}
+
+// Whether a byte alone is certainly a character of its own.
+static bool stands_alone(const encoding& enc, int b)
+{
+    switch (enc.kind) {
+    case encoding_kind::utf8:
+    case encoding_kind::euc_jp:
+        return b < 0x80;
+    case encoding_kind::double_byte:
+        return !enc.lead[b];
+    case encoding_kind::single_byte:
+        return true;
+    case encoding_kind::system:
+        break;
+    }
+    return false;
+}
+
+// Whether the lead bytes of a double-byte encoding are (b ^ x) - low <= span.
+static void find_lead_range(const encoding& enc)
+{
+    scan.lead_by_range = false;
+    for (int x : {0x00, 0x20}) {
+        int low = 256, high = -1, n = 0;
+        for (int b = 0; b < 256; ++b)
+            if (enc.lead[b]) {
+                int v = b ^ x;
+                low = v < low ? v : low;
+                high = v > high ? v : high;
+                ++n;
+            }
+        if (n > 0 && n == high - low + 1) {
+            scan.lead_by_range = true;
+            scan.lead_xor = (unsigned char)x;
+            scan.lead_low = (unsigned char)low;
+            scan.lead_span = (unsigned char)(high - low);
+            return;
+        }
+    }
+}
+
+// The mark classes: line feeds (where written as CR LF) and every table
+// character, as far as the window reaches; EUC-JP's three-byte characters
+// are always marked, since the pair scan cannot tell where they end.
+static void prepare_classes(const encoding& enc, bool crlf)
+{
+    text_kind kind = enc.kind == encoding_kind::utf8 ? text_kind::utf8
+                     : enc.kind == encoding_kind::euc_jp ? text_kind::euc_jp
+                     : enc.kind == encoding_kind::double_byte && enc.lead[0xe0] && !enc.lead[0xa0] ? text_kind::shift_jis
+                                                                                              : text_kind::other;
+    start_mark_classes(enc.kind == encoding_kind::utf8 ? 3 : 2, kind);
+    if (crlf) {
+        static const unsigned char line_feed = '\n';
+        mark_window(&line_feed, 1);
+    }
+    if (enc.kind == encoding_kind::euc_jp) {
+        static const unsigned char three_byte = 0x8f;
+        mark_window(&three_byte, 1);
+    }
+    for_each_entry([&](wchar_t c) {
+        unsigned char bytes[MAX_CHAR_BYTES];
+        int n = encode_char(enc, c, bytes);
+        if (n > 0)
+            mark_window(bytes, n);
+    });
+    finish_mark_classes(scan.classes);
+}
+
+static void prepare_first_bytes()
+{
+    scan.first_count = 0;
+    scan.first_low = 0xff;
+    scan.first_high = 0;
+    for (int b = 0; b < 256; ++b) {
+        scan.first_byte[b] = (scan.classes.hi[0][b >> 4] & scan.classes.lo[0][b & 15]) != 0;
+        if (!scan.first_byte[b])
+            continue;
+        if (scan.first_count < 4)
+            scan.first_list[scan.first_count] = (unsigned char)b;
+        ++scan.first_count;
+        scan.first_low = b < scan.first_low ? (unsigned char)b : scan.first_low;
+        scan.first_high = (unsigned char)b;
+    }
+    for (int i = scan.first_count; i < 4; ++i)
+        scan.first_list[i] = scan.first_list[0];
+}
+
+bool prepare_scan_tables(const encoding& enc, bool keep_line_ends)
+{
+    bool crlf = !keep_line_ends;
+    scan.enc = &enc;
+    scan.crlf = crlf;
+    scan.utf8 = enc.kind == encoding_kind::utf8;
+    scan.by_pairs = enc.kind == encoding_kind::double_byte || enc.kind == encoding_kind::euc_jp;
+    scan.euc_jp = enc.kind == encoding_kind::euc_jp;
+    if (enc.kind == encoding_kind::double_byte)
+        find_lead_range(enc);
+    if (!prepare_entries(enc, crlf))
+        return false;
+    for (int b = 0; b < 256; ++b)
+        scan.byte_entry[b] = !stands_alone(enc, b) ? SLOW_ENTRY
+                             : b == '\n' && crlf  ? LINE_FEED_ENTRY
+                                                  : direct_codes[b];
+    prepare_classes(enc, crlf);
+    prepare_first_bytes();
+    return true;
+}

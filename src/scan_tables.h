@@ -1,0 +1,92 @@
+// The tables the stream scans share, built from the loaded tables once
+// the definition files are read: what each marked character becomes, and
+// the mark classes of the vector scans.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "encoding.h"
+#include "mark_classes.h"
+#include "tables.h"
+
+// A marked character: its in_length bytes of input become the out_length
+// bytes at the start of `bytes` (the rest is padding that copies may read).
+inline constexpr int ENTRY_BYTES = 16;
+struct mark_entry {
+    std::uint8_t in_length;
+    std::uint8_t out_length;
+    unsigned char bytes[ENTRY_BYTES];
+};
+
+// Entries by conversion code (code 0: a mark that needs no work, which
+// writes nothing and takes nothing), then the line feed written as CR LF.
+inline constexpr std::uint16_t LINE_FEED_ENTRY = CODE_LIMIT;
+// Not an entry: a character the block scans leave to the character scans.
+inline constexpr std::uint16_t SLOW_ENTRY = 0xffff;
+
+struct scan_tables {
+    const encoding* enc = nullptr;
+    bool crlf = true;          // line feeds written as CR LF, and marked
+    bool utf8 = false;         // byte scan: UTF-8, else single-byte
+    bool by_pairs = false;     // double-byte encodings and EUC-JP
+    mark_classes classes;
+    // Pair scan: b is a lead byte when (b ^ lead_xor) - lead_low <= lead_span,
+    // unsigned. With euc_jp, EUC-JP's own rule instead. Without
+    // lead_by_range the lead bytes have no such form.
+    bool euc_jp = false;
+    bool lead_by_range = false;
+    unsigned char lead_xor = 0, lead_low = 0, lead_span = 0;
+    // The first bytes of the marked windows: first_byte[b], and up to four
+    // listed, all between first_low and first_high.
+    bool first_byte[256];
+    unsigned char first_list[4];
+    unsigned char first_low = 0, first_high = 0;
+    int first_count = 0;
+    // Most output bytes a marked character may write per byte it takes.
+    int most_out_per_in = 1;
+    // The entry of byte b standing as a character of its own, where that
+    // is certain from b alone (UTF-8: below 0x80); else SLOW_ENTRY.
+    std::uint16_t byte_entry[256];
+    mark_entry entries[CODE_LIMIT + 1];
+};
+
+extern scan_tables scan;
+
+// Calls f for every character listed in zenkaku_table, whatever its code.
+template <typename F> void for_each_entry(F f)
+{
+    for (int line : {SINGLE_LINE, PAIR_LINE})
+        for (int p = 0; p < zenkaku_table[line].length; ++p)
+            f(zenkaku_table[line].text[p]);
+}
+
+// Builds scan for enc from the indexed tables, with line feeds written as CR
+// LF unless keep_line_ends. Returns false when a replacement cannot be encoded.
+bool prepare_scan_tables(const encoding& enc, bool keep_line_ends);
+
+// The entry of the character at p in the byte scan (UTF-8 or single-byte),
+// with two more bytes readable after p.
+inline std::uint16_t byte_mark_entry(const unsigned char* p)
+{
+    unsigned b = p[0];
+    if (b < 0x80 || !scan.utf8)
+        return scan.byte_entry[b];
+    // Three-byte characters whose first byte is E1-EC or EE-EF are well
+    // formed whenever the two bytes after it are continuation bytes.
+    unsigned x = p[1] ^ 0x80u, y = p[2] ^ 0x80u;
+    if (b - 0xe1 > 0xef - 0xe1 || b == 0xed || (x | y) >= 0x40)
+        return SLOW_ENTRY;
+    return direct_codes[(b & 0x0f) << 12 | x << 6 | y];
+}
+
+// The entry of the character at p in the pair scan: a pair of bytes when
+// `pair`, else one byte.
+inline std::uint16_t pair_mark_entry(const unsigned char* p, bool pair)
+{
+    if (!pair)
+        return scan.byte_entry[p[0]];
+    if (p[1] == '\n' && scan.crlf)
+        return SLOW_ENTRY; // its line feed becomes CR LF
+    return direct_codes[p[0] << 8 | p[1]];
+}
