@@ -1,5 +1,6 @@
 // zenfold: rewrites the characters of standard input by the conversion
 // tables of "zenkaku.def" and "hankaku.def" and writes them to standard output.
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <unistd.h>
@@ -45,6 +46,9 @@ int main(int, char**)
     open_text_output(output, STDOUT_FILENO);
     // A terminal gets each line as it is converted; everything else takes
     // the byte-level path where the encoding and tables allow it.
+    // ZENFOLD_KERNEL names the kernel to use (for tests and measurements);
+    // a name this build or processor cannot run leaves the choice as it is.
+    force_stream_kernel(std::getenv("ZENFOLD_KERNEL"));
     bool by_stream = !output.is_terminal && prepare_stream_conversion(text_encoding);
     bool written = by_stream ? convert_stream(input, output) : convert_lines(input, output, text_encoding);
     if (!written || !flush_text_output(output))
