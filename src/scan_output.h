@@ -22,7 +22,7 @@ struct output_cursor {
     // Bytes from a buffer with COPY_SLACK readable bytes after them.
     bool put(const unsigned char* bytes, std::size_t n)
     {
-        if (n < (std::size_t)(out.buf + OUTPUT_BUFFER - at)) {
+        if (n < (std::size_t)(out.buf + out.capacity - at)) {
             if (n <= COPY_SLACK)
                 std::memcpy(at, bytes, COPY_SLACK);
             else

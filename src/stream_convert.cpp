@@ -88,7 +88,7 @@ static scan_end convert_buffer(text_output& out, const unsigned char*& p, const 
     output_cursor o(out);
     const unsigned char* s = p;
     block_scan blocks = kernel ? (scan.by_pairs ? kernel->pairs : kernel->bytes) : nullptr;
-    const unsigned char* out_limit = out.buf + OUTPUT_BUFFER - block_output_bound();
+    const unsigned char* out_limit = out.buf + out.capacity - block_output_bound();
     scan_end result;
     for (;;) {
         bool by_blocks = blocks && end - s >= BLOCK_NEED;
