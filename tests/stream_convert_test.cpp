@@ -35,6 +35,9 @@ const encoding_case encoding_cases[] = {
     {"ISO-8859-1", {"a", "b", "\n", "\r\n", "\x1a", "\xe9", "\xff", std::string(1, '\0')}},
 };
 
+// Output held before it is written: 0 leaves what the output file gives.
+std::size_t output_capacity = 0;
+
 // Runs one conversion over bytes read in reads of `chunk` bytes, in text
 // mode or with line ends kept (raw input and output).
 std::string convert(const encoding& enc, const std::string& bytes, stream_kind kind, std::size_t chunk, bool by_stream,
@@ -48,6 +51,8 @@ std::string convert(const encoding& enc, const std::string& bytes, stream_kind k
     int out_fd = memfd_create("zenfold-out", MFD_CLOEXEC);
     open_text_output(out, out_fd);
     out.raw = keep_line_ends;
+    if (output_capacity != 0)
+        out.capacity = output_capacity;
     bool ok = by_stream ? convert_stream(in, out) : convert_lines(in, out, enc);
     EXPECT_TRUE(ok && flush_text_output(out));
     close_text_input(in);
@@ -62,6 +67,22 @@ void PrintTo(const encoding_case& c, std::ostream* os) { *os << c.codeset; }
 
 class StreamConversion : public testing::TestWithParam<encoding_case> {};
 
+// Calls f with each kernel the processor can run forced in turn.
+template <typename F> void for_each_kernel(F f)
+{
+    for (int k = 0; k < stream_kernel_count(); ++k) {
+        if (!stream_kernel_supported(k))
+            continue;
+        ASSERT_TRUE(force_stream_kernel(stream_kernel_name(k)));
+        f(stream_kernel_name(k));
+    }
+    force_stream_kernel(nullptr);
+}
+
+// Every kernel against the line loop, on random tables and text long
+// enough for many blocks, read in pieces of odd sizes so that characters, CR
+// LF pairs, 0x1A and 0 meet both read and block boundaries, into output
+// buffers of both sizes.
 TEST_P(StreamConversion, WritesWhatTheLineLoopWrites)
 {
     const encoding_case& ec = GetParam();
@@ -70,7 +91,7 @@ TEST_P(StreamConversion, WritesWhatTheLineLoopWrites)
     std::mt19937 random(11);
     auto piece = [&] { return ec.pieces[random() % ec.pieces.size()]; };
     int compared = 0;
-    for (int round = 0; round < 120; ++round) {
+    for (int round = 0; round < 80; ++round) {
         bool keep = round % 2 == 1;
         // Tables of random pieces, decoded as their lines would be.
         for (line_buffer* table : {zenkaku_table, hankaku_table})
@@ -87,20 +108,33 @@ TEST_P(StreamConversion, WritesWhatTheLineLoopWrites)
                 table[l].length = length;
             }
         index_tables();
-        if (!prepare_stream_conversion(enc, keep))
-            continue;
         std::string text;
-        for (int i = (int)(random() % 200); i > 0; --i)
-            text += random() % 4 == 0 ? std::string(1, (char)random()) : piece();
-        for (stream_kind kind : {stream_kind::file, stream_kind::pipe})
-            for (std::size_t chunk : {1, 2, 3, 5, 17, (int)INPUT_BUFFER}) {
-                std::string expected = convert(enc, text, kind, chunk, false, keep);
-                std::string got = convert(enc, text, kind, chunk, true, keep);
-                ASSERT_EQ(show_bytes(got), show_bytes(expected)) << ec.codeset << (keep ? " keeping line ends" : "")
-                                                                 << " input " << show_bytes(text) << " reads of " << chunk;
-                ++compared;
-            }
+        // Mostly plain runs, some dense with table characters.
+        int plain = (int)(random() % 4);
+        for (int i = (int)(random() % 1500); i > 0; --i)
+            text += random() % 4 < (unsigned)plain ? std::string(random() % 9, 'x')
+                    : random() % 4 == 0             ? std::string(1, (char)random())
+                                                    : piece();
+        std::size_t chunks[] = {1, 3, 61 + random() % 80, 131 + random() % 200, INPUT_BUFFER};
+        output_capacity = round % 4 < 2 ? OUTPUT_BUFFER : 0;
+        std::string expected[2][std::size(chunks)];
+        for (int kind = 0; kind < 2; ++kind)
+            for (std::size_t c = 0; c < std::size(chunks); ++c)
+                expected[kind][c] = convert(enc, text, (stream_kind)kind, chunks[c], false, keep);
+        for_each_kernel([&](const char* kernel) {
+            if (!prepare_stream_conversion(enc, keep))
+                return;
+            for (int kind = 0; kind < 2; ++kind)
+                for (std::size_t c = 0; c < std::size(chunks); ++c) {
+                    std::string got = convert(enc, text, (stream_kind)kind, chunks[c], true, keep);
+                    ASSERT_EQ(show_bytes(got), show_bytes(expected[kind][c]))
+                        << ec.codeset << " kernel " << kernel << (keep ? " keeping line ends" : "") << " input "
+                        << show_bytes(text) << " reads of " << chunks[c];
+                    ++compared;
+                }
+        });
     }
+    output_capacity = 0;
     EXPECT_GT(compared, 100);
 }
 
@@ -147,17 +181,20 @@ TEST_P(StreamConversion, LongRunsAcrossBuffers)
     hankaku_table[SINGLE_LINE].text[0] = L'#';
     hankaku_table[SINGLE_LINE].length = 1;
     index_tables();
-    ASSERT_TRUE(prepare_stream_conversion(enc, false));
     std::mt19937 random(5);
     std::string text;
     while (text.size() < 3 * INPUT_BUFFER) {
         text += std::string(random() % 300, 'x');
         text += ec.pieces[random() % ec.pieces.size()];
     }
-    for (std::size_t chunk : {(std::size_t)4093, INPUT_BUFFER})
-        EXPECT_TRUE(convert(enc, text, stream_kind::file, chunk, true) ==
-                    convert(enc, text, stream_kind::file, chunk, false))
-            << ec.codeset;
+    for (bool keep : {false, true})
+        for_each_kernel([&](const char* kernel) {
+            ASSERT_TRUE(prepare_stream_conversion(enc, keep));
+            for (std::size_t chunk : {(std::size_t)4093, INPUT_BUFFER})
+                EXPECT_TRUE(convert(enc, text, stream_kind::file, chunk, true, keep) ==
+                            convert(enc, text, stream_kind::file, chunk, false, keep))
+                    << ec.codeset << " kernel " << kernel;
+        });
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, StreamConversion, testing::ValuesIn(encoding_cases),
