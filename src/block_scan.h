@@ -40,14 +40,17 @@ KERNEL_TARGET inline std::uint64_t second_bytes(std::uint64_t leads, std::uint64
 
 // Writes the entry of the mark at p = s + i over its place and copies the
 // rest of the block after it; delta is how much the output has grown.
+// Returns the end of the marked character.
 template <class V>
-KERNEL_TARGET inline void put_mark(const V& v, unsigned char* o, std::ptrdiff_t& delta, const unsigned char* p,
-                                   unsigned i, const mark_entry& e)
+KERNEL_TARGET inline const unsigned char* put_mark(const V& v, unsigned char* o, std::ptrdiff_t& delta,
+                                                   const unsigned char* p, unsigned i, const mark_entry& e)
 {
+    unsigned in = e.in_length, out = e.out_length; // read before the stores, which may alias anything
     unsigned char* to = o + i + delta;
     v.copy16(to, e.bytes);
-    delta += (std::ptrdiff_t)e.out_length - e.in_length;
-    v.copy64(to + e.out_length, p + e.in_length);
+    delta += (std::ptrdiff_t)out - (std::ptrdiff_t)in;
+    v.copy64(to + out, p + in);
+    return p + in;
 }
 
 template <class V>
@@ -73,9 +76,7 @@ KERNEL_TARGET inline const unsigned char* byte_blocks(const unsigned char* s, co
                 out = o + i + delta;
                 return p;
             }
-            const mark_entry& e = scan.entries[entry];
-            put_mark(v, o, delta, p, i, e);
-            taken = p + e.in_length;
+            taken = put_mark(v, o, delta, p, i, mark_entries[entry]);
         }
         skip = taken - (s + BLOCK_BYTES);
         skip = skip > 0 ? skip : 0;
@@ -132,9 +133,7 @@ KERNEL_TARGET inline const unsigned char* pair_blocks(const unsigned char* s, co
                 out = o + i + delta;
                 return p;
             }
-            const mark_entry& e = scan.entries[entry];
-            put_mark(v, o, delta, p, i, e);
-            taken = p + e.in_length;
+            taken = put_mark(v, o, delta, p, i, mark_entries[entry]);
         }
         skip = taken - (s + BLOCK_BYTES);
         skip = skip > 0 ? skip : 0;

@@ -183,7 +183,7 @@ scan_end scan_bytes(output_cursor& o, const unsigned char*& p, const unsigned ch
         while (s < limit && stop_byte[*s]) {
             unsigned char b = *s;
             if (b == '\n') {
-                if (!o.put_entry(run, s, scan.entries[LINE_FEED_ENTRY]))
+                if (!o.put_entry(run, s, mark_entries[LINE_FEED_ENTRY]))
                     return scan_end::write_failed;
                 ++s;
                 continue;
@@ -192,7 +192,7 @@ scan_end scan_bytes(output_cursor& o, const unsigned char*& p, const unsigned ch
             if (slot >= 0 && end - s >= 3) {
                 std::uint16_t v = three_byte[slot][s[1] << 8 | s[2]];
                 if (v != 0) {
-                    if (v != PLAIN_THREE && !o.put_entry(run, s, scan.entries[v - PLAIN_THREE]))
+                    if (v != PLAIN_THREE && !o.put_entry(run, s, mark_entries[v - PLAIN_THREE]))
                         return scan_end::write_failed;
                     s += 3;
                     continue;
@@ -201,7 +201,7 @@ scan_end scan_bytes(output_cursor& o, const unsigned char*& p, const unsigned ch
             wchar_t c = utf8 && end - s >= 3 ? utf8_three_bytes(s) : -1;
             if (c >= 0) {
                 std::uint16_t code = direct_codes[c];
-                if (code != 0 && !o.put_entry(run, s, scan.entries[code]))
+                if (code != 0 && !o.put_entry(run, s, mark_entries[code]))
                     return scan_end::write_failed;
                 s += 3;
                 continue;

@@ -9,12 +9,12 @@
 
 namespace {
 
-struct avx2_vectors {
+// W: the bytes of the window that the classes look at, 2 or 3.
+template <int W> struct avx2_vectors {
     __m256i hi[WINDOW_BYTES], lo[WINDOW_BYTES];
     __m256i nibble, line_feed, zero;
     __m256i lead_xor, lead_low, lead_span;
     __m256i euc_low, euc_span, euc_kana_span, euc_kana_lead;
-    int width;
     bool euc_jp;
 
     KERNEL_TARGET avx2_vectors()
@@ -34,7 +34,6 @@ struct avx2_vectors {
         euc_span = _mm256_set1_epi8((char)(0xfe - 0xa1));
         euc_kana_span = _mm256_set1_epi8((char)(0xdf - 0xa1));
         euc_kana_lead = _mm256_set1_epi8((char)0x8e);
-        width = c.width;
         euc_jp = scan.euc_jp;
     }
 
@@ -55,7 +54,7 @@ struct avx2_vectors {
     KERNEL_TARGET __m256i classes(const unsigned char* p) const
     {
         __m256i c = _mm256_and_si256(lookup(load(p), 0), lookup(load(p + 1), 1));
-        if (width > 2)
+        if constexpr (W > 2)
             c = _mm256_and_si256(c, lookup(load(p + 2), 2));
         return _mm256_xor_si256(_mm256_cmpeq_epi8(c, zero), _mm256_set1_epi8(-1));
     }
@@ -105,13 +104,15 @@ struct avx2_vectors {
 KERNEL_TARGET const unsigned char* avx2_bytes(const unsigned char* s, const unsigned char* end, unsigned char*& out,
                                               const unsigned char* out_limit)
 {
-    return byte_blocks<avx2_vectors>(s, end, out, out_limit);
+    if (scan.classes.width > 2)
+        return byte_blocks<avx2_vectors<3>>(s, end, out, out_limit);
+    return byte_blocks<avx2_vectors<2>>(s, end, out, out_limit);
 }
 
 KERNEL_TARGET const unsigned char* avx2_pairs(const unsigned char* s, const unsigned char* end, unsigned char*& out,
                                               const unsigned char* out_limit)
 {
-    return pair_blocks<avx2_vectors>(s, end, out, out_limit);
+    return pair_blocks<avx2_vectors<2>>(s, end, out, out_limit);
 }
 
 } // namespace

@@ -10,12 +10,12 @@
 
 namespace {
 
-struct avx512_vectors {
+// W: the bytes of the window that the classes look at, 2 or 3.
+template <int W> struct avx512_vectors {
     __m512i hi[WINDOW_BYTES], lo[WINDOW_BYTES];
     __m512i nibble, line_feed;
     __m512i lead_xor, lead_low, lead_span;
     __m512i euc_low, euc_span, euc_kana_span, euc_kana_lead;
-    int width;
     bool euc_jp;
 
     KERNEL_TARGET avx512_vectors()
@@ -34,7 +34,6 @@ struct avx512_vectors {
         euc_span = _mm512_set1_epi8((char)(0xfe - 0xa1));
         euc_kana_span = _mm512_set1_epi8((char)(0xdf - 0xa1));
         euc_kana_lead = _mm512_set1_epi8((char)0x8e);
-        width = c.width;
         euc_jp = scan.euc_jp;
     }
 
@@ -58,7 +57,7 @@ struct avx512_vectors {
     KERNEL_TARGET std::uint64_t bytes(const unsigned char* p) const
     {
         __m512i c = _mm512_and_si512(lookup(load(p), 0), lookup(load(p + 1), 1));
-        if (width > 2)
+        if constexpr (W > 2)
             c = _mm512_and_si512(c, lookup(load(p + 2), 2));
         return _mm512_test_epi8_mask(c, c);
     }
@@ -96,13 +95,15 @@ struct avx512_vectors {
 KERNEL_TARGET const unsigned char* avx512_bytes(const unsigned char* s, const unsigned char* end, unsigned char*& out,
                                                 const unsigned char* out_limit)
 {
-    return byte_blocks<avx512_vectors>(s, end, out, out_limit);
+    if (scan.classes.width > 2)
+        return byte_blocks<avx512_vectors<3>>(s, end, out, out_limit);
+    return byte_blocks<avx512_vectors<2>>(s, end, out, out_limit);
 }
 
 KERNEL_TARGET const unsigned char* avx512_pairs(const unsigned char* s, const unsigned char* end, unsigned char*& out,
                                                 const unsigned char* out_limit)
 {
-    return pair_blocks<avx512_vectors>(s, end, out, out_limit);
+    return pair_blocks<avx512_vectors<2>>(s, end, out, out_limit);
 }
 
 } // namespace

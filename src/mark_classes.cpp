@@ -81,9 +81,16 @@ const common_text other_text[] = {
 struct weighted {
     product p;
     float share;
+    float part_of[SETS]; // 1 / the size of each set
 };
 weighted common[16];
 int common_count;
+
+int bits_of(std::uint16_t set)
+{
+    static constexpr unsigned char nibble_bits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    return nibble_bits[set & 15] + nibble_bits[set >> 4 & 15] + nibble_bits[set >> 8 & 15] + nibble_bits[set >> 12];
+}
 
 void set_common(const common_text* text, int n)
 {
@@ -94,6 +101,8 @@ void set_common(const common_text* text, int n)
             hull(common[i].p, k, r[0], r[1]);
         }
         common[i].share = text[i].share;
+        for (int s = 0; s < SETS; ++s)
+            common[i].part_of[s] = 1.0f / (float)bits_of(common[i].p.set[s]);
     }
 }
 
@@ -103,15 +112,14 @@ float cost(const product& p)
     float total = 0;
     for (int i = 0; i < common_count; ++i) {
         float part = common[i].share;
-        for (int s = 0; s < 2 * width; ++s)
-            part *= (float)__builtin_popcount(p.set[s] & common[i].p.set[s]) /
-                    (float)__builtin_popcount(common[i].p.set[s]);
+        for (int s = 0; s < 2 * width && part != 0; ++s)
+            part *= (float)bits_of(p.set[s] & common[i].p.set[s]) * common[i].part_of[s];
         total += part;
     }
     // Anything else, a little.
     float size = 1;
     for (int s = 0; s < 2 * width; ++s)
-        size *= (float)__builtin_popcount(p.set[s]) / 16;
+        size *= (float)bits_of(p.set[s]) / 16;
     return total + 0.01f * size;
 }
 
@@ -163,28 +171,39 @@ void merge_short(int limit)
     }
 }
 
+// What merging products i and j adds to the cost.
+float added_cost(const float* own, int i, int j) { return cost(merged(products[i], products[j])) - own[i] - own[j]; }
+
 void merge_cheapest()
 {
-    float own[COSTED_PRODUCTS];
+    static float own[COSTED_PRODUCTS];
+    static float added[COSTED_PRODUCTS][COSTED_PRODUCTS];
     for (int i = 0; i < count; ++i)
         own[i] = cost(products[i]);
+    for (int i = 0; i < count; ++i)
+        for (int j = i + 1; j < count; ++j)
+            added[i][j] = added[j][i] = added_cost(own, i, j);
     while (count > CLASSES) {
         int best_i = 0, best_j = 1;
-        float best = 1e30f;
         for (int i = 0; i < count; ++i)
-            for (int j = i + 1; j < count; ++j) {
-                float added = cost(merged(products[i], products[j])) - own[i] - own[j];
-                if (added < best) {
-                    best = added;
+            for (int j = i + 1; j < count; ++j)
+                if (added[i][j] < added[best_i][best_j]) {
                     best_i = i;
                     best_j = j;
                 }
-            }
         products[best_i] = merged(products[best_i], products[best_j]);
         own[best_i] = cost(products[best_i]);
-        products[best_j] = products[count - 1];
-        own[best_j] = own[count - 1];
+        // The last product takes j's place.
+        int last = count - 1;
+        products[best_j] = products[last];
+        own[best_j] = own[last];
+        for (int k = 0; k < last; ++k) {
+            added[best_j][k] = added[k][best_j] = added[last][k];
+        }
         --count;
+        for (int k = 0; k < count; ++k)
+            if (k != best_i)
+                added[best_i][k] = added[k][best_i] = added_cost(own, best_i, k);
     }
 }
 

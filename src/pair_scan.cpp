@@ -95,13 +95,13 @@ scan_end scan_pairs(output_cursor& o, const unsigned char*& p, const unsigned ch
             break;
         unsigned char b = *s;
         if (end - s >= 2 && step == REPLACE_PAIR) {
-            if (!o.put_entry(run, s, scan.entries[direct_codes[b << 8 | s[1]]]))
+            if (!o.put_entry(run, s, mark_entries[direct_codes[b << 8 | s[1]]]))
                 return scan_end::write_failed;
             s += 2;
             continue;
         }
         if (b == '\n' && scan.crlf) {
-            if (!o.put_entry(run, s, scan.entries[LINE_FEED_ENTRY]))
+            if (!o.put_entry(run, s, mark_entries[LINE_FEED_ENTRY]))
                 return scan_end::write_failed;
             ++s;
             continue;

@@ -4,6 +4,10 @@
 #include <cstring>
 
 scan_tables scan;
+mark_entry mark_entries[CODE_LIMIT + 1];
+std::uint64_t byte_mark_leads[256];
+std::uint16_t byte_marks[256 + THREE_BYTE_LEADS * 65536];
+std::uint16_t pair_marks[65536];
 
 // Encodes chars into e, line feeds as CR LF where crlf. Returns false if
 // one has no bytes.
@@ -28,8 +32,8 @@ static bool encode_entry(const encoding& enc, bool crlf, const wchar_t* chars, i
 // The entries of every code, and how much a marked character may grow.
 static bool prepare_entries(const encoding& enc, bool crlf)
 {
-    std::memset(scan.entries, 0, sizeof scan.entries);
-    mark_entry& line_feed = scan.entries[LINE_FEED_ENTRY];
+    std::memset(mark_entries, 0, sizeof mark_entries);
+    mark_entry& line_feed = mark_entries[LINE_FEED_ENTRY];
     line_feed.in_length = 1;
     line_feed.out_length = 2;
     line_feed.bytes[0] = '\r';
@@ -43,7 +47,7 @@ static bool prepare_entries(const encoding& enc, bool crlf)
         if (code == 0 || !ok)
             return;
         wchar_t chars[2];
-        mark_entry& e = scan.entries[code];
+        mark_entry& e = mark_entries[code];
         if (length <= 0 || !encode_entry(enc, crlf, chars, replacement_of(code, chars), e)) {
             ok = false;
             return;
@@ -142,6 +146,43 @@ static void prepare_first_bytes()
         scan.first_list[i] = scan.first_list[0];
 }
 
+// The byte scan's lookup of marks. Cells of a three-byte table whose key
+// is not two continuation bytes are never written: they stay 0, SLOW_ENTRY.
+static void prepare_byte_marks(const encoding& enc)
+{
+    int leads = 0;
+    for (int b = 0; b < 256; ++b) {
+        byte_marks[b] = (std::uint16_t)(scan.byte_entry[b] + 1);
+        byte_mark_leads[b] = (std::uint64_t)b;
+        bool three_bytes = enc.kind == encoding_kind::utf8 && b >= 0xe0 && b <= 0xef;
+        if (!three_bytes || !scan.first_byte[b] || leads == THREE_BYTE_LEADS)
+            continue;
+        std::uint32_t base = 256 + (std::uint32_t)leads++ * 65536;
+        byte_mark_leads[b] = base | (std::uint64_t)0xffff << 32;
+        for (int x = 0x80; x <= 0xbf; ++x)
+            for (int y = 0x80; y <= 0xbf; ++y) {
+                bool well_formed = b == 0xe0 ? x >= 0xa0 : b == 0xed ? x < 0xa0 : true;
+                wchar_t c = (wchar_t)((b & 0x0f) << 12 | (x & 0x3f) << 6 | (y & 0x3f));
+                byte_marks[base + (unsigned)(x | y << 8)] = well_formed ? (std::uint16_t)(direct_codes[c] + 1) : 0;
+            }
+    }
+}
+
+// The pair scan's lookup of marks, for the characters that can be marked.
+static void prepare_pair_marks(const encoding& enc)
+{
+    for (int b0 = 0; b0 < 256; ++b0) {
+        pair_marks[b0] = (std::uint16_t)(scan.byte_entry[b0] + 1);
+        bool pairs = scan.euc_jp ? b0 == 0x8e || (b0 >= 0xa1 && b0 <= 0xfe) : enc.lead[b0];
+        if (!pairs)
+            continue;
+        for (int b1 = 0; b1 < 256; ++b1)
+            pair_marks[b0 << 8 | b1] = (std::uint16_t)(direct_codes[b0 << 8 | b1] + 1);
+        if (scan.crlf)
+            pair_marks[b0 << 8 | '\n'] = 0; // its line feed becomes CR LF
+    }
+}
+
 bool prepare_scan_tables(const encoding& enc, bool keep_line_ends)
 {
     bool crlf = !keep_line_ends;
@@ -160,5 +201,9 @@ bool prepare_scan_tables(const encoding& enc, bool keep_line_ends)
                                                   : direct_codes[b];
     prepare_classes(enc, crlf);
     prepare_first_bytes();
+    if (scan.by_pairs)
+        prepare_pair_marks(enc);
+    else
+        prepare_byte_marks(enc);
     return true;
 }

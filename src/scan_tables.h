@@ -13,13 +13,13 @@
 // A marked character: its in_length bytes of input become the out_length
 // bytes at the start of `bytes` (the rest is padding that copies may read).
 inline constexpr int ENTRY_BYTES = 16;
-struct mark_entry {
+struct alignas(32) mark_entry {
+    unsigned char bytes[ENTRY_BYTES];
     std::uint8_t in_length;
     std::uint8_t out_length;
-    unsigned char bytes[ENTRY_BYTES];
 };
 
-// Entries by conversion code (code 0: a mark that needs no work, which
+// mark_entries by conversion code (code 0: a mark that needs no work, which
 // writes nothing and takes nothing), then the line feed written as CR LF.
 inline constexpr std::uint16_t LINE_FEED_ENTRY = CODE_LIMIT;
 // Not an entry: a character the block scans leave to the character scans.
@@ -48,10 +48,23 @@ struct scan_tables {
     // The entry of byte b standing as a character of its own, where that
     // is certain from b alone (UTF-8: below 0x80); else SLOW_ENTRY.
     std::uint16_t byte_entry[256];
-    mark_entry entries[CODE_LIMIT + 1];
 };
 
+// The entry of a mark from the bytes at it, in one lookup: entry + 1, 0
+// for SLOW_ENTRY. Byte scan: byte_marks[lead + (key & mask)], where key is
+// the two bytes after the mark (the first lowest) and byte_mark_leads[b],
+// for the mark's first byte b, holds lead | mask << 32: for a byte that is
+// a character of its own, its place in the first 256 cells and mask 0; for
+// the first byte of three-byte UTF-8 characters, a table of its own.
+inline constexpr int THREE_BYTE_LEADS = 4;
+extern std::uint64_t byte_mark_leads[256];
+extern std::uint16_t byte_marks[256 + THREE_BYTE_LEADS * 65536];
+// Pair scan: pair_marks[b] for a character of one byte b, pair_marks[b0 <<
+// 8 | b1] for one of two.
+extern std::uint16_t pair_marks[65536];
+
 extern scan_tables scan;
+extern mark_entry mark_entries[CODE_LIMIT + 1];
 
 // Calls f for every character listed in zenkaku_table, whatever its code.
 template <typename F> void for_each_entry(F f)
@@ -65,28 +78,20 @@ template <typename F> void for_each_entry(F f)
 // LF unless keep_line_ends. Returns false when a replacement cannot be encoded.
 bool prepare_scan_tables(const encoding& enc, bool keep_line_ends);
 
+inline std::uint16_t load_16(const unsigned char* p) { return (std::uint16_t)(p[0] | p[1] << 8); }
+
 // The entry of the character at p in the byte scan (UTF-8 or single-byte),
 // with two more bytes readable after p.
 inline std::uint16_t byte_mark_entry(const unsigned char* p)
 {
-    unsigned b = p[0];
-    if (b < 0x80 || !scan.utf8)
-        return scan.byte_entry[b];
-    // Three-byte characters whose first byte is E1-EC or EE-EF are well
-    // formed whenever the two bytes after it are continuation bytes.
-    unsigned x = p[1] ^ 0x80u, y = p[2] ^ 0x80u;
-    if (b - 0xe1 > 0xef - 0xe1 || b == 0xed || (x | y) >= 0x40)
-        return SLOW_ENTRY;
-    return direct_codes[(b & 0x0f) << 12 | x << 6 | y];
+    std::uint64_t lead = byte_mark_leads[p[0]];
+    return (std::uint16_t)(byte_marks[(std::uint32_t)lead + (load_16(p + 1) & (std::uint32_t)(lead >> 32))] - 1);
 }
 
 // The entry of the character at p in the pair scan: a pair of bytes when
 // `pair`, else one byte.
 inline std::uint16_t pair_mark_entry(const unsigned char* p, bool pair)
 {
-    if (!pair)
-        return scan.byte_entry[p[0]];
-    if (p[1] == '\n' && scan.crlf)
-        return SLOW_ENTRY; // its line feed becomes CR LF
-    return direct_codes[p[0] << 8 | p[1]];
+    unsigned key = pair ? (unsigned)p[0] << 8 | p[1] : p[0];
+    return (std::uint16_t)(pair_marks[key] - 1);
 }
