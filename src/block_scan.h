@@ -9,6 +9,8 @@
 //                                          if a character begins there), and
 //                                          the line feeds at p + 1
 //   v.copy64(to, from), v.copy16(to, from)
+//   V::exact                               false when many marks need no work,
+//                                          which are then passed over
 //
 // Everything here has internal linkage, so no code built for one
 // instruction set is shared with another.
@@ -76,6 +78,9 @@ KERNEL_TARGET inline const unsigned char* byte_blocks(const unsigned char* s, co
                 out = o + i + delta;
                 return p;
             }
+            if constexpr (!V::exact)
+                if (entry == 0)
+                    continue;
             taken = put_mark(v, o, delta, p, i, mark_entries[entry]);
         }
         skip = taken - (s + BLOCK_BYTES);
@@ -133,6 +138,9 @@ KERNEL_TARGET inline const unsigned char* pair_blocks(const unsigned char* s, co
                 out = o + i + delta;
                 return p;
             }
+            if constexpr (!V::exact)
+                if (entry == 0)
+                    continue;
             taken = put_mark(v, o, delta, p, i, mark_entries[entry]);
         }
         skip = taken - (s + BLOCK_BYTES);

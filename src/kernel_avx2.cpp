@@ -11,6 +11,7 @@ namespace {
 
 // W: the bytes of the window that the classes look at, 2 or 3.
 template <int W> struct avx2_vectors {
+    static constexpr bool exact = true;
     __m256i hi[WINDOW_BYTES], lo[WINDOW_BYTES];
     __m256i nibble, line_feed, zero;
     __m256i lead_xor, lead_low, lead_span;

@@ -12,6 +12,7 @@ namespace {
 
 // W: the bytes of the window that the classes look at, 2 or 3.
 template <int W> struct avx512_vectors {
+    static constexpr bool exact = true;
     __m512i hi[WINDOW_BYTES], lo[WINDOW_BYTES];
     __m512i nibble, line_feed;
     __m512i lead_xor, lead_low, lead_span;

@@ -1,6 +1,6 @@
 // The SSE2 kernel, for every x86-64 processor. SSE2 has no byte shuffle,
 // so marks are the first bytes of the classes, compared sixteen at a time
-// against up to four of them (more as a range, checked in a table): every
+// against up to eight of them (more as a range, checked in a table): every
 // character that begins with such a byte is marked, and its entry says
 // when it needs no work.
 #include "kernels.h"
@@ -14,18 +14,19 @@
 namespace {
 
 struct sse2_vectors {
-    __m128i list[4], low, span;
+    static constexpr bool exact = false;
+    __m128i list[scan_tables::FIRST_LISTED], low, span;
     __m128i line_feed, zero, lead_xor, lead_low, lead_span;
     __m128i euc_low, euc_span, euc_kana_span, euc_kana_lead;
     bool ranged, none, euc_jp;
 
     KERNEL_TARGET sse2_vectors()
     {
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < scan_tables::FIRST_LISTED; ++i)
             list[i] = _mm_set1_epi8((char)scan.first_list[i]);
         low = _mm_set1_epi8((char)scan.first_low);
         span = _mm_set1_epi8((char)(scan.first_high - scan.first_low));
-        ranged = scan.first_count > 4;
+        ranged = scan.first_count > scan_tables::FIRST_LISTED;
         none = scan.first_count == 0;
         line_feed = _mm_set1_epi8('\n');
         zero = _mm_setzero_si128();
@@ -49,8 +50,9 @@ struct sse2_vectors {
 
     KERNEL_TARGET std::uint64_t firsts16(__m128i v) const
     {
-        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, list[0]), _mm_cmpeq_epi8(v, list[1])),
-                                   _mm_or_si128(_mm_cmpeq_epi8(v, list[2]), _mm_cmpeq_epi8(v, list[3])));
+        __m128i hit = _mm_cmpeq_epi8(v, list[0]);
+        for (int i = 1; i < scan_tables::FIRST_LISTED; ++i)
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, list[i]));
         if (ranged)
             hit = _mm_or_si128(hit, in_range(v, low, span));
         return (std::uint16_t)_mm_movemask_epi8(hit);

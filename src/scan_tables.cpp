@@ -136,13 +136,13 @@ static void prepare_first_bytes()
         scan.first_byte[b] = (scan.classes.hi[0][b >> 4] & scan.classes.lo[0][b & 15]) != 0;
         if (!scan.first_byte[b])
             continue;
-        if (scan.first_count < 4)
+        if (scan.first_count < scan.FIRST_LISTED)
             scan.first_list[scan.first_count] = (unsigned char)b;
         ++scan.first_count;
         scan.first_low = b < scan.first_low ? (unsigned char)b : scan.first_low;
         scan.first_high = (unsigned char)b;
     }
-    for (int i = scan.first_count; i < 4; ++i)
+    for (int i = scan.first_count; i < scan.FIRST_LISTED; ++i)
         scan.first_list[i] = scan.first_list[0];
 }
 

@@ -37,10 +37,11 @@ struct scan_tables {
     bool euc_jp = false;
     bool lead_by_range = false;
     unsigned char lead_xor = 0, lead_low = 0, lead_span = 0;
-    // The first bytes of the marked windows: first_byte[b], and up to four
-    // listed, all between first_low and first_high.
+    // The first bytes of the marked windows: first_byte[b], and up to
+    // FIRST_LISTED listed, all between first_low and first_high.
+    static constexpr int FIRST_LISTED = 8;
     bool first_byte[256];
-    unsigned char first_list[4];
+    unsigned char first_list[FIRST_LISTED];
     unsigned char first_low = 0, first_high = 0;
     int first_count = 0;
     // Most output bytes a marked character may write per byte it takes.
