@@ -1,5 +1,6 @@
-// Conversion: fuzzed definition files and text, in every encoding, through
-// both conversion paths, against a model that maps each character to its
+// Conversion: fuzzed definition files and text, in every encoding and both
+// line-end settings, through the line loop and the stream with every kernel
+// the processor runs, against a model that maps each character to its
 // replacement the plain way.
 #include <map>
 #include <optional>
@@ -9,7 +10,8 @@
 
 // What the filter must write for raw, by the lines of the two definition files.
 static std::string reference_output(const encoding& enc, const std::vector<wchar_t> zenkaku[2],
-                                    const std::vector<wchar_t> hankaku[2], const std::string& raw, bool is_file)
+                                    const std::vector<wchar_t> hankaku[2], const std::string& raw, bool is_file,
+                                    bool keep_line_ends)
 {
     // nullopt: listed, but its replacement is missing, so it is copied
     std::map<wchar_t, std::optional<std::vector<wchar_t>>> replacement;
@@ -26,7 +28,7 @@ static std::string reference_output(const encoding& enc, const std::vector<wchar
             replacement[zenkaku[0][p]] = std::nullopt;
     }
     std::string bytes;
-    for (wchar_t c : decode_all(enc, text_mode(raw, is_file))) {
+    for (wchar_t c : decode_all(enc, keep_line_ends ? raw : text_mode(raw, is_file))) {
         auto found = replacement.find(c);
         std::vector<wchar_t> chars{c};
         if (found != replacement.end() && found->second)
@@ -39,7 +41,7 @@ static std::string reference_output(const encoding& enc, const std::vector<wchar
             bytes.append((const char*)encoded, (std::size_t)n);
         }
     }
-    return crlf(bytes) + "\r\n\r\n";
+    return keep_line_ends ? bytes : crlf(bytes) + "\r\n\r\n";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -50,8 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> parts = split_input(data + 1, size - 1, 3);
     encoding enc = fuzz_encoding(selector);
     bool is_file = selector & 0x10;
-    static const std::size_t chunks[] = {1, 3, 4096, INPUT_BUFFER};
+    bool keep = selector & 0x80;
+    // Odd reads put characters, CR LF pairs, 0x1A and 0 at read and block boundaries.
+    static const std::size_t chunks[] = {1, 131, 4093, INPUT_BUFFER};
     std::size_t chunk = chunks[(selector >> 5) % std::size(chunks)];
+    std::size_t capacity = selector & 0x08 ? OUTPUT_BUFFER : 0;
 
     std::string zenkaku_path = fuzz_folder() + "/zenkaku.def";
     std::string hankaku_path = fuzz_folder() + "/hankaku.def";
@@ -64,9 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reference_lines(enc, parts[0], zenkaku);
     reference_lines(enc, parts[1], hankaku);
 
-    std::string expected = reference_output(enc, zenkaku, hankaku, parts[2], is_file);
-    check_equal(run_conversion(enc, parts[2], is_file, chunk, false), expected, "line by line");
-    if (prepare_stream_conversion(enc, false))
-        check_equal(run_conversion(enc, parts[2], is_file, chunk, true), expected, "by stream");
+    std::string expected = reference_output(enc, zenkaku, hankaku, parts[2], is_file, keep);
+    check_equal(run_conversion(enc, parts[2], is_file, chunk, false, keep, capacity), expected, "line by line");
+    for (int k = 0; k < stream_kernel_count(); ++k) {
+        if (!stream_kernel_supported(k) || !force_stream_kernel(stream_kernel_name(k)))
+            continue;
+        if (prepare_stream_conversion(enc, keep))
+            check_equal(run_conversion(enc, parts[2], is_file, chunk, true, keep, capacity), expected,
+                        stream_kernel_name(k));
+    }
+    force_stream_kernel(nullptr);
     return 0;
 }

@@ -104,16 +104,22 @@ inline int fd_with(const std::string& bytes, bool is_file)
     return fds[0];
 }
 
-// Converts raw by the loaded tables, through either path, in reads of `chunk` bytes.
+// Converts raw by the loaded tables, through either path, in reads of
+// `chunk` bytes; with keep_line_ends raw in and out; output written in
+// blocks of `capacity` bytes (0: as for the file it goes to).
 inline std::string run_conversion(const encoding& enc, const std::string& raw, bool is_file, std::size_t chunk,
-                                  bool by_stream)
+                                  bool by_stream, bool keep_line_ends = false, std::size_t capacity = 0)
 {
     static text_input in;
     static text_output out;
     open_text_input(in, fd_with(raw, is_file), &enc);
     in.chunk = chunk;
+    in.raw = keep_line_ends;
     int out_fd = memfd_create("fuzz-out", MFD_CLOEXEC);
     open_text_output(out, out_fd);
+    out.raw = keep_line_ends;
+    if (capacity != 0)
+        out.capacity = capacity;
     if (!(by_stream ? convert_stream(in, out) : convert_lines(in, out, enc)) || !flush_text_output(out))
         std::abort();
     close_text_input(in);
