@@ -40,16 +40,16 @@ KERNEL_TARGET inline std::uint64_t second_bytes(std::uint64_t leads, std::uint64
     return (even_bits ^ invert) & follows_lead;
 }
 
-// Writes the entry of the mark at p = s + i over its place and copies the
-// rest of the block after it; delta is how much the output has grown.
-// Returns the end of the marked character.
+// Writes the entry of the mark at p = s + i, by its mark value, over its
+// place and copies the rest of the block after it; delta is how much the
+// output has grown. Returns the end of the marked character.
 template <class V>
 KERNEL_TARGET inline const unsigned char* put_mark(const V& v, unsigned char* o, std::ptrdiff_t& delta,
-                                                   const unsigned char* p, unsigned i, const mark_entry& e)
+                                                   const unsigned char* p, unsigned i, std::uint32_t value)
 {
-    unsigned in = e.in_length, out = e.out_length; // read before the stores, which may alias anything
+    unsigned in = value >> 16 & 0xff, out = value >> 24 & 0x7f;
     unsigned char* to = o + i + delta;
-    v.copy16(to, e.bytes);
+    v.copy16(to, mark_entries[value & 0xffff].bytes);
     delta += (std::ptrdiff_t)out - (std::ptrdiff_t)in;
     v.copy64(to + out, p + in);
     return p + in;
@@ -73,15 +73,15 @@ KERNEL_TARGET inline const unsigned char* byte_blocks(const unsigned char* s, co
         for (; marks != 0; marks &= marks - 1) {
             unsigned i = (unsigned)__builtin_ctzll(marks);
             const unsigned char* p = s + i;
-            std::uint16_t entry = byte_mark_entry(p);
-            if (entry == SLOW_ENTRY) {
+            std::uint32_t value = byte_mark_value(p);
+            if (value == 0) {
                 out = o + i + delta;
                 return p;
             }
             if constexpr (!V::exact)
-                if (entry == 0)
+                if ((value & 0xffff) == 0)
                     continue;
-            taken = put_mark(v, o, delta, p, i, mark_entries[entry]);
+            taken = put_mark(v, o, delta, p, i, value);
         }
         skip = taken - (s + BLOCK_BYTES);
         skip = skip > 0 ? skip : 0;
@@ -133,15 +133,15 @@ KERNEL_TARGET inline const unsigned char* pair_blocks(const unsigned char* s, co
         for (; marks != 0; marks &= marks - 1) {
             unsigned i = (unsigned)__builtin_ctzll(marks);
             const unsigned char* p = s + i;
-            std::uint16_t entry = pair_mark_entry(p, pairs >> i & 1);
-            if (entry == SLOW_ENTRY) {
+            std::uint32_t value = pair_mark_value(p, pairs >> i & 1);
+            if (value == 0) {
                 out = o + i + delta;
                 return p;
             }
             if constexpr (!V::exact)
-                if (entry == 0)
+                if ((value & 0xffff) == 0)
                     continue;
-            taken = put_mark(v, o, delta, p, i, mark_entries[entry]);
+            taken = put_mark(v, o, delta, p, i, value);
         }
         skip = taken - (s + BLOCK_BYTES);
         skip = skip > 0 ? skip : 0;

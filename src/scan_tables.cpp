@@ -6,8 +6,16 @@
 scan_tables scan;
 mark_entry mark_entries[CODE_LIMIT + 1];
 std::uint64_t byte_mark_leads[256];
-std::uint16_t byte_marks[256 + THREE_BYTE_LEADS * 65536];
-std::uint16_t pair_marks[65536];
+std::uint32_t byte_marks[256 + THREE_BYTE_LEADS * 65536];
+std::uint32_t pair_marks[65536];
+
+std::uint32_t mark_value(std::uint16_t entry)
+{
+    if (entry == SLOW_ENTRY)
+        return 0;
+    const mark_entry& e = mark_entries[entry];
+    return MARK_VALUE | (std::uint32_t)e.out_length << 24 | (std::uint32_t)e.in_length << 16 | entry;
+}
 
 // Encodes chars into e, line feeds as CR LF where crlf. Returns false if
 // one has no bytes.
@@ -147,12 +155,13 @@ static void prepare_first_bytes()
 }
 
 // The byte scan's lookup of marks. Cells of a three-byte table whose key
-// is not two continuation bytes are never written: they stay 0, SLOW_ENTRY.
+// is not two continuation bytes are never written: they stay 0, the value
+// of SLOW_ENTRY.
 static void prepare_byte_marks(const encoding& enc)
 {
     int leads = 0;
     for (int b = 0; b < 256; ++b) {
-        byte_marks[b] = (std::uint16_t)(scan.byte_entry[b] + 1);
+        byte_marks[b] = mark_value(scan.byte_entry[b]);
         byte_mark_leads[b] = (std::uint64_t)b;
         bool three_bytes = enc.kind == encoding_kind::utf8 && b >= 0xe0 && b <= 0xef;
         if (!three_bytes || !scan.first_byte[b] || leads == THREE_BYTE_LEADS)
@@ -163,7 +172,7 @@ static void prepare_byte_marks(const encoding& enc)
             for (int y = 0x80; y <= 0xbf; ++y) {
                 bool well_formed = b == 0xe0 ? x >= 0xa0 : b == 0xed ? x < 0xa0 : true;
                 wchar_t c = (wchar_t)((b & 0x0f) << 12 | (x & 0x3f) << 6 | (y & 0x3f));
-                byte_marks[base + (unsigned)(x | y << 8)] = well_formed ? (std::uint16_t)(direct_codes[c] + 1) : 0;
+                byte_marks[base + (unsigned)(x | y << 8)] = well_formed ? mark_value(direct_codes[c]) : 0;
             }
     }
 }
@@ -172,12 +181,12 @@ static void prepare_byte_marks(const encoding& enc)
 static void prepare_pair_marks(const encoding& enc)
 {
     for (int b0 = 0; b0 < 256; ++b0) {
-        pair_marks[b0] = (std::uint16_t)(scan.byte_entry[b0] + 1);
+        pair_marks[b0] = mark_value(scan.byte_entry[b0]);
         bool pairs = scan.euc_jp ? b0 == 0x8e || (b0 >= 0xa1 && b0 <= 0xfe) : enc.lead[b0];
         if (!pairs)
             continue;
         for (int b1 = 0; b1 < 256; ++b1)
-            pair_marks[b0 << 8 | b1] = (std::uint16_t)(direct_codes[b0 << 8 | b1] + 1);
+            pair_marks[b0 << 8 | b1] = mark_value(direct_codes[b0 << 8 | b1]);
         if (scan.crlf)
             pair_marks[b0 << 8 | '\n'] = 0; // its line feed becomes CR LF
     }

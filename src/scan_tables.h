@@ -51,19 +51,6 @@ struct scan_tables {
     std::uint16_t byte_entry[256];
 };
 
-// The entry of a mark from the bytes at it, in one lookup: entry + 1, 0
-// for SLOW_ENTRY. Byte scan: byte_marks[lead + (key & mask)], where key is
-// the two bytes after the mark (the first lowest) and byte_mark_leads[b],
-// for the mark's first byte b, holds lead | mask << 32: for a byte that is
-// a character of its own, its place in the first 256 cells and mask 0; for
-// the first byte of three-byte UTF-8 characters, a table of its own.
-inline constexpr int THREE_BYTE_LEADS = 4;
-extern std::uint64_t byte_mark_leads[256];
-extern std::uint16_t byte_marks[256 + THREE_BYTE_LEADS * 65536];
-// Pair scan: pair_marks[b] for a character of one byte b, pair_marks[b0 <<
-// 8 | b1] for one of two.
-extern std::uint16_t pair_marks[65536];
-
 extern scan_tables scan;
 extern mark_entry mark_entries[CODE_LIMIT + 1];
 
@@ -79,20 +66,39 @@ template <typename F> void for_each_entry(F f)
 // LF unless keep_line_ends. Returns false when a replacement cannot be encoded.
 bool prepare_scan_tables(const encoding& enc, bool keep_line_ends);
 
+// The entry of a mark from the bytes at it, in one lookup, as a mark
+// value: 0 for SLOW_ENTRY, else MARK_VALUE | out_length << 24 | in_length
+// << 16 | entry (mark_value). Byte scan: byte_marks[lead + (key & mask)],
+// where key is the two bytes after the mark (the first lowest) and
+// byte_mark_leads[b], for the mark's first byte b, holds lead | mask << 32:
+// for a byte that is a character of its own, its place in the first 256
+// cells and mask 0; for the first byte of three-byte UTF-8 characters, a
+// table of its own.
+inline constexpr std::uint32_t MARK_VALUE = 1u << 31;
+inline constexpr int THREE_BYTE_LEADS = 4;
+extern std::uint64_t byte_mark_leads[256];
+extern std::uint32_t byte_marks[256 + THREE_BYTE_LEADS * 65536];
+// Pair scan: pair_marks[b] for a character of one byte b, pair_marks[b0 <<
+// 8 | b1] for one of two.
+extern std::uint32_t pair_marks[65536];
+
+// The mark value of an entry.
+std::uint32_t mark_value(std::uint16_t entry);
+
 inline std::uint16_t load_16(const unsigned char* p) { return (std::uint16_t)(p[0] | p[1] << 8); }
 
-// The entry of the character at p in the byte scan (UTF-8 or single-byte),
-// with two more bytes readable after p.
-inline std::uint16_t byte_mark_entry(const unsigned char* p)
+// The mark value of the character at p in the byte scan (UTF-8 or
+// single-byte), with two more bytes readable after p.
+inline std::uint32_t byte_mark_value(const unsigned char* p)
 {
     std::uint64_t lead = byte_mark_leads[p[0]];
-    return (std::uint16_t)(byte_marks[(std::uint32_t)lead + (load_16(p + 1) & (std::uint32_t)(lead >> 32))] - 1);
+    return byte_marks[(std::uint32_t)lead + (load_16(p + 1) & (std::uint32_t)(lead >> 32))];
 }
 
-// The entry of the character at p in the pair scan: a pair of bytes when
-// `pair`, else one byte.
-inline std::uint16_t pair_mark_entry(const unsigned char* p, bool pair)
+// The mark value of the character at p in the pair scan: a pair of bytes
+// when `pair`, else one byte.
+inline std::uint32_t pair_mark_value(const unsigned char* p, bool pair)
 {
     unsigned key = pair ? (unsigned)p[0] << 8 | p[1] : p[0];
-    return (std::uint16_t)(pair_marks[key] - 1);
+    return pair_marks[key];
 }
