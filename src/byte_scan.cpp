@@ -23,33 +23,7 @@ static unsigned char stop_list[4];
 static int stop_count;
 static unsigned char stop_low, stop_high;
 
-// Three-byte UTF-8 characters whose first byte is a stop byte of E1-EC or
-// EE-EF, for up to THREE_BYTE_TABLES such bytes b: three_byte[slot][x << 8
-// | y], with slot three_byte_slot[b], is 0 where x and y are not both
-// continuation bytes, PLAIN_THREE for a character without a code, and
-// PLAIN_THREE + code for one with.
-static constexpr int THREE_BYTE_TABLES = 4;
-static constexpr std::uint16_t PLAIN_THREE = 1;
-static std::uint16_t three_byte[THREE_BYTE_TABLES][1 << 16];
-static std::int8_t three_byte_slot[256];
-
 static bool may_begin(unsigned char b, unsigned char x) { return may_match[b][x / 8] >> (x % 8) & 1; }
-
-static void prepare_three_byte_tables()
-{
-    int count = 0;
-    for (int b = 0xe1; b <= 0xef && count < THREE_BYTE_TABLES; ++b) {
-        if (!stop_byte[b] || b == 0xed)
-            continue;
-        three_byte_slot[b] = (std::int8_t)count;
-        for (int x = 0x80; x <= 0xbf; ++x)
-            for (int y = 0x80; y <= 0xbf; ++y) {
-                wchar_t c = (wchar_t)((b & 0x0f) << 12 | (x & 0x3f) << 6 | (y & 0x3f));
-                three_byte[count][x << 8 | y] = (std::uint16_t)(PLAIN_THREE + direct_codes[c]);
-            }
-        ++count;
-    }
-}
 
 bool prepare_byte_scan(const encoding& enc)
 {
@@ -91,9 +65,6 @@ bool prepare_byte_scan(const encoding& enc)
     }
     for (int i = stop_count; i < 4; ++i)
         stop_list[i] = stop_list[0];
-    std::memset(three_byte_slot, -1, sizeof three_byte_slot);
-    if (enc.kind == encoding_kind::utf8)
-        prepare_three_byte_tables();
     return ok;
 }
 
@@ -188,11 +159,12 @@ scan_end scan_bytes(output_cursor& o, const unsigned char*& p, const unsigned ch
                 ++s;
                 continue;
             }
-            int slot = three_byte_slot[b];
-            if (slot >= 0 && end - s >= 3) {
-                std::uint16_t v = three_byte[slot][s[1] << 8 | s[2]];
+            // A first byte of three-byte characters with a table of marks
+            // (scan_tables.h): a well-formed character has a value there.
+            if (byte_mark_leads[b] >> 32 != 0 && end - s >= 3) {
+                std::uint32_t v = byte_mark_value(s);
                 if (v != 0) {
-                    if (v != PLAIN_THREE && !o.put_entry(run, s, mark_entries[v - PLAIN_THREE]))
+                    if ((v & 0xffff) != 0 && !o.put_entry(run, s, mark_entries[v & 0xffff]))
                         return scan_end::write_failed;
                     s += 3;
                     continue;

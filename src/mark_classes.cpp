@@ -86,11 +86,16 @@ struct weighted {
 weighted common[16];
 int common_count;
 
-int bits_of(std::uint16_t set)
-{
-    static constexpr unsigned char nibble_bits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
-    return nibble_bits[set & 15] + nibble_bits[set >> 4 & 15] + nibble_bits[set >> 8 & 15] + nibble_bits[set >> 12];
-}
+constexpr struct byte_bits {
+    unsigned char of[256];
+    constexpr byte_bits() : of()
+    {
+        for (int b = 1; b < 256; ++b)
+            of[b] = (unsigned char)(of[b >> 1] + (b & 1));
+    }
+} byte_bits_table;
+
+int bits_of(std::uint16_t set) { return byte_bits_table.of[set & 0xff] + byte_bits_table.of[set >> 8]; }
 
 void set_common(const common_text* text, int n)
 {
@@ -156,9 +161,8 @@ void merge_alike(int kept, int except)
 // Exact merges: products that differ in one set only.
 void merge_exactly()
 {
-    for (int round = 0; round < 2; ++round)
-        for (int s = 0; s < 2 * width; ++s)
-            merge_alike(s, s);
+    for (int s = 2 * width - 1; s >= 0; --s)
+        merge_alike(s, s);
 }
 
 // Cuts windows short until few enough products remain: products that agree

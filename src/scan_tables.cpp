@@ -40,7 +40,8 @@ static bool encode_entry(const encoding& enc, bool crlf, const wchar_t* chars, i
 // The entries of every code, and how much a marked character may grow.
 static bool prepare_entries(const encoding& enc, bool crlf)
 {
-    std::memset(mark_entries, 0, sizeof mark_entries);
+    // Only the entries of codes that characters have are ever read.
+    mark_entries[0] = mark_entry{};
     mark_entry& line_feed = mark_entries[LINE_FEED_ENTRY];
     line_feed.in_length = 1;
     line_feed.out_length = 2;
@@ -159,34 +160,46 @@ static void prepare_first_bytes()
 // of SLOW_ENTRY.
 static void prepare_byte_marks(const encoding& enc)
 {
+    // The first bytes of three-byte table characters get tables.
+    bool begins_entry[256] = {};
+    if (enc.kind == encoding_kind::utf8)
+        for_each_entry([&](wchar_t c) {
+            unsigned char bytes[MAX_CHAR_BYTES];
+            if (encode_char(enc, c, bytes) == 3)
+                begins_entry[bytes[0]] = true;
+        });
+    const std::uint32_t no_work = mark_value(0);
     int leads = 0;
     for (int b = 0; b < 256; ++b) {
         byte_marks[b] = mark_value(scan.byte_entry[b]);
         byte_mark_leads[b] = (std::uint64_t)b;
-        bool three_bytes = enc.kind == encoding_kind::utf8 && b >= 0xe0 && b <= 0xef;
-        if (!three_bytes || !scan.first_byte[b] || leads == THREE_BYTE_LEADS)
+        if (!begins_entry[b] || leads == THREE_BYTE_LEADS)
             continue;
         std::uint32_t base = 256 + (std::uint32_t)leads++ * 65536;
         byte_mark_leads[b] = base | (std::uint64_t)0xffff << 32;
-        for (int x = 0x80; x <= 0xbf; ++x)
-            for (int y = 0x80; y <= 0xbf; ++y) {
-                bool well_formed = b == 0xe0 ? x >= 0xa0 : b == 0xed ? x < 0xa0 : true;
-                wchar_t c = (wchar_t)((b & 0x0f) << 12 | (x & 0x3f) << 6 | (y & 0x3f));
-                byte_marks[base + (unsigned)(x | y << 8)] = well_formed ? mark_value(direct_codes[c]) : 0;
-            }
+        // E0 and ED take fewer second bytes than the others.
+        int x_low = b == 0xe0 ? 0xa0 : 0x80, x_high = b == 0xed ? 0x9f : 0xbf;
+        for (int x = 0x80; x <= 0xbf; ++x) {
+            const std::uint16_t* codes = direct_codes + ((b & 0x0f) << 12 | (x & 0x3f) << 6);
+            std::uint32_t* cells = byte_marks + base + x + (0x80 << 8);
+            bool well_formed = x >= x_low && x <= x_high;
+            for (int y = 0; y < 0x40; ++y)
+                cells[y << 8] = !well_formed ? 0 : codes[y] == 0 ? no_work : mark_value(codes[y]);
+        }
     }
 }
 
 // The pair scan's lookup of marks, for the characters that can be marked.
 static void prepare_pair_marks(const encoding& enc)
 {
+    const std::uint32_t no_work = mark_value(0);
     for (int b0 = 0; b0 < 256; ++b0) {
         pair_marks[b0] = mark_value(scan.byte_entry[b0]);
         bool pairs = scan.euc_jp ? b0 == 0x8e || (b0 >= 0xa1 && b0 <= 0xfe) : enc.lead[b0];
         if (!pairs)
             continue;
         for (int b1 = 0; b1 < 256; ++b1)
-            pair_marks[b0 << 8 | b1] = mark_value(direct_codes[b0 << 8 | b1]);
+            pair_marks[b0 << 8 | b1] = direct_codes[b0 << 8 | b1] == 0 ? no_work : mark_value(direct_codes[b0 << 8 | b1]);
         if (scan.crlf)
             pair_marks[b0 << 8 | '\n'] = 0; // its line feed becomes CR LF
     }
