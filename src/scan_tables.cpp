@@ -221,11 +221,15 @@ bool prepare_scan_tables(const encoding& enc, bool keep_line_ends)
         scan.byte_entry[b] = !stands_alone(enc, b) ? SLOW_ENTRY
                              : b == '\n' && crlf  ? LINE_FEED_ENTRY
                                                   : direct_codes[b];
-    prepare_classes(enc, crlf);
-    prepare_first_bytes();
-    if (scan.by_pairs)
-        prepare_pair_marks(enc);
-    else
+    if (!scan.by_pairs)
         prepare_byte_marks(enc);
     return true;
+}
+
+void prepare_block_tables()
+{
+    prepare_classes(*scan.enc, scan.crlf);
+    prepare_first_bytes();
+    if (scan.by_pairs)
+        prepare_pair_marks(*scan.enc);
 }

@@ -66,6 +66,10 @@ template <typename F> void for_each_entry(F f)
 // LF unless keep_line_ends. Returns false when a replacement cannot be encoded.
 bool prepare_scan_tables(const encoding& enc, bool keep_line_ends);
 
+// Builds what the block kernels need besides: the mark classes and their
+// first bytes, and the pair scan's marks. Needs prepare_scan_tables first.
+void prepare_block_tables();
+
 // The entry of a mark from the bytes at it, in one lookup, as a mark
 // value: 0 for SLOW_ENTRY, else MARK_VALUE | out_length << 24 | in_length
 // << 16 | entry (mark_value). Byte scan: byte_marks[lead + (key & mask)],

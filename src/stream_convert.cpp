@@ -15,6 +15,9 @@
 static const block_kernel* forced_kernel;
 static bool kernel_forced;
 static const block_kernel* kernel;
+// Whether the kernel's tables are built: not before a buffer needs them, so
+// that short inputs do not wait for them.
+static bool kernel_ready;
 
 // Blocks that would not fit into the output buffer are written here first.
 static unsigned char staging[(BLOCK_BYTES + 4) * ENTRY_BYTES + BLOCK_BYTES + ENTRY_BYTES + COPY_SLACK];
@@ -79,6 +82,7 @@ bool prepare_stream_conversion(const encoding& enc, bool keep_line_ends)
     // The pair kernels tell lead bytes by a range (or EUC-JP's rule).
     if (scan.by_pairs && !scan.euc_jp && !scan.lead_by_range)
         kernel = nullptr;
+    kernel_ready = false;
     return true;
 }
 
@@ -92,6 +96,10 @@ static scan_end convert_buffer(text_output& out, const unsigned char*& p, const 
     scan_end result;
     for (;;) {
         bool by_blocks = blocks && end - s >= BLOCK_NEED;
+        if (by_blocks && !kernel_ready) {
+            prepare_block_tables();
+            kernel_ready = true;
+        }
         if (by_blocks) {
             const unsigned char* from = s;
             if (o.at <= out_limit) {
