@@ -161,7 +161,7 @@ scan_end scan_bytes(output_cursor& o, const unsigned char*& p, const unsigned ch
             }
             // A first byte of three-byte characters with a table of marks
             // (scan_tables.h): a well-formed character has a value there.
-            if (byte_mark_leads[b] >> 32 != 0 && end - s >= 3) {
+            if (byte_mark_key[b] != 0 && end - s >= 3) {
                 std::uint32_t v = byte_mark_value(s);
                 if (v != 0) {
                     if ((v & 0xffff) != 0 && !o.put_entry(run, s, mark_entries[v & 0xffff]))

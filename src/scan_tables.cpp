@@ -5,7 +5,8 @@
 
 scan_tables scan;
 mark_entry mark_entries[CODE_LIMIT + 1];
-std::uint64_t byte_mark_leads[256];
+std::uint32_t byte_mark_base[256];
+std::uint32_t byte_mark_key[256];
 std::uint32_t byte_marks[256 + THREE_BYTE_LEADS * 65536];
 std::uint32_t pair_marks[65536];
 
@@ -172,11 +173,13 @@ static void prepare_byte_marks(const encoding& enc)
     int leads = 0;
     for (int b = 0; b < 256; ++b) {
         byte_marks[b] = mark_value(scan.byte_entry[b]);
-        byte_mark_leads[b] = (std::uint64_t)b;
+        byte_mark_base[b] = (std::uint32_t)b;
+        byte_mark_key[b] = 0;
         if (!begins_entry[b] || leads == THREE_BYTE_LEADS)
             continue;
         std::uint32_t base = 256 + (std::uint32_t)leads++ * 65536;
-        byte_mark_leads[b] = base | (std::uint64_t)0xffff << 32;
+        byte_mark_base[b] = base;
+        byte_mark_key[b] = 0xffff;
         // E0 and ED take fewer second bytes than the others.
         int x_low = b == 0xe0 ? 0xa0 : 0x80, x_high = b == 0xed ? 0x9f : 0xbf;
         for (int x = 0x80; x <= 0xbf; ++x) {

@@ -72,15 +72,15 @@ void prepare_block_tables();
 
 // The entry of a mark from the bytes at it, in one lookup, as a mark
 // value: 0 for SLOW_ENTRY, else MARK_VALUE | out_length << 24 | in_length
-// << 16 | entry (mark_value). Byte scan: byte_marks[lead + (key & mask)],
-// where key is the two bytes after the mark (the first lowest) and
-// byte_mark_leads[b], for the mark's first byte b, holds lead | mask << 32:
-// for a byte that is a character of its own, its place in the first 256
-// cells and mask 0; for the first byte of three-byte UTF-8 characters, a
-// table of its own.
+// << 16 | entry (mark_value). Byte scan: byte_marks[byte_mark_base[b] +
+// (key & byte_mark_key[b])], where b is the mark's first byte and key the
+// two bytes after it (the first lowest): for a byte that is a character of
+// its own, its place in the first 256 cells and no key; for the first byte
+// of three-byte UTF-8 characters, a table of its own.
 inline constexpr std::uint32_t MARK_VALUE = 1u << 31;
 inline constexpr int THREE_BYTE_LEADS = 4;
-extern std::uint64_t byte_mark_leads[256];
+extern std::uint32_t byte_mark_base[256];
+extern std::uint32_t byte_mark_key[256];
 extern std::uint32_t byte_marks[256 + THREE_BYTE_LEADS * 65536];
 // Pair scan: pair_marks[b] for a character of one byte b, pair_marks[b0 <<
 // 8 | b1] for one of two.
@@ -95,14 +95,15 @@ inline std::uint16_t load_16(const unsigned char* p) { return (std::uint16_t)(p[
 // single-byte), with two more bytes readable after p.
 inline std::uint32_t byte_mark_value(const unsigned char* p)
 {
-    std::uint64_t lead = byte_mark_leads[p[0]];
-    return byte_marks[(std::uint32_t)lead + (load_16(p + 1) & (std::uint32_t)(lead >> 32))];
+    unsigned b = p[0];
+    return byte_marks[byte_mark_base[b] + (load_16(p + 1) & byte_mark_key[b])];
 }
 
 // The mark value of the character at p in the pair scan: a pair of bytes
 // when `pair`, else one byte.
 inline std::uint32_t pair_mark_value(const unsigned char* p, bool pair)
 {
-    unsigned key = pair ? (unsigned)p[0] << 8 | p[1] : p[0];
-    return pair_marks[key];
+    // Without a branch: one byte is the pair's first, shifted down.
+    unsigned both = (unsigned)p[0] << 8 | p[1];
+    return pair_marks[both >> ((unsigned)!pair << 3)];
 }
