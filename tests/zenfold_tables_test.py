@@ -39,6 +39,13 @@ class Building(unittest.TestCase):
     def files(self):
         return read(os.path.join(self.out, "zenkaku.def")), read(os.path.join(self.out, "hankaku.def"))
 
+    def converts(self, cases):
+        """Each case's arguments build tables that convert its text as expected."""
+        for args, text, expected in cases:
+            with self.subTest(args=args):
+                self.build(args)
+                self.assertEqual(convert(ZENFOLD, self.out, "utf-8", text), expected)
+
     def test_groups_apply_in_the_order_given(self):
         cases = [
             (["hira2kata", "kana"], "あがアＡ", "ｱｶﾞｱＡ"),
@@ -48,10 +55,7 @@ class Building(unittest.TestCase):
             (["ascii", "wide"], "Ａ A", "Ａ\u3000Ａ"),
             (["digit", "alpha", "kana"], "１Ａａガ＃", "1Aaｶﾞ＃"),
         ]
-        for groups, text, expected in cases:
-            with self.subTest(groups=groups):
-                self.build(groups)
-                self.assertEqual(convert(ZENFOLD, self.out, "utf-8", text), expected)
+        self.converts(cases)
 
     def test_add_reverse_except_in_their_order(self):
         cases = [
@@ -64,10 +68,7 @@ class Building(unittest.TestCase):
             (["ascii", "-x", "ＡＢ", "--except", "Ｃ"], "ＡＢＣＤ", "ＡＢＣD"),
             (["kana", "-x", "ガ"], "ガギ", "ガｷﾞ"),
         ]
-        for args, text, expected in cases:
-            with self.subTest(args=args):
-                self.build(args)
-                self.assertEqual(convert(ZENFOLD, self.out, "utf-8", text), expected)
+        self.converts(cases)
 
     def test_reversed_ascii_is_wide(self):
         for encoding in ("utf-8", "cp932", "euc-jp"):
