@@ -1,5 +1,6 @@
 // zenfold: rewrites the characters of standard input by the conversion
 // tables of "zenkaku.def" and "hankaku.def" and writes them to standard output.
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <unistd.h>
@@ -16,36 +17,71 @@ static encoding text_encoding;
 static text_input input;
 static text_output output;
 
-// Writes "zenfold: WHAT: MESSAGE" to standard error. Returns the exit status 1.
-static int report(const char* what, int error)
+// Writes "zenfold: " and the parts to standard error as one line, cut
+// short if it is very long.
+static void say(std::initializer_list<const char*> parts)
 {
-    char line[256];
+    char line[512];
     std::size_t n = 0;
-    const char* message = std::strerror(error);
-    for (const char* part : {"zenfold: ", what, ": ", message, "\n"}) {
+    auto add = [&](const char* part) {
         std::size_t length = std::strlen(part);
-        if (length > sizeof line - n)
-            length = sizeof line - n;
+        if (length > sizeof line - 1 - n)
+            length = sizeof line - 1 - n;
         std::memcpy(line + n, part, length);
         n += length;
-    }
+    };
+    add("zenfold: ");
+    for (const char* part : parts)
+        add(part);
+    line[n++] = '\n';
     ssize_t ignored = write(STDERR_FILENO, line, n);
     (void)ignored;
+}
+
+// Reports a failed read or write ("read error: ..."). Returns the exit status 1.
+static int report(const char* what, int error)
+{
+    say({what, ": ", std::strerror(error)});
     return 1;
+}
+
+// Takes ZENFOLD_LINE_ENDS (crlf, the default, or keep) and the encoding:
+// ZENFOLD_ENCODING's, else the locale's. Returns false after reporting a
+// value it does not take.
+static bool read_settings(bool& keep_line_ends)
+{
+    const char* line_ends = std::getenv("ZENFOLD_LINE_ENDS");
+    keep_line_ends = line_ends && std::strcmp(line_ends, "keep") == 0;
+    if (line_ends && *line_ends && !keep_line_ends && std::strcmp(line_ends, "crlf") != 0) {
+        say({"ZENFOLD_LINE_ENDS must be crlf or keep"});
+        return false;
+    }
+    const char* name = std::getenv("ZENFOLD_ENCODING");
+    if (!name || !*name)
+        select_locale(text_encoding);
+    else if (!encoding_for_codeset(name, text_encoding)) {
+        say({"unknown encoding \"", name, "\" in ZENFOLD_ENCODING"});
+        return false;
+    }
+    return true;
 }
 
 int main(int, char**)
 {
-    select_locale(text_encoding);
+    bool keep_line_ends;
+    if (!read_settings(keep_line_ends))
+        return 2;
     load_table("zenkaku.def", zenkaku_table, text_encoding);
     load_table("hankaku.def", hankaku_table, text_encoding);
     index_tables();
 
     open_text_input(input, STDIN_FILENO, &text_encoding);
     open_text_output(output, STDOUT_FILENO);
+    input.raw = keep_line_ends;
+    output.raw = keep_line_ends;
     // A terminal gets each line as it is converted; everything else takes
     // the byte-level path where the encoding and tables allow it.
-    bool by_stream = !output.is_terminal && prepare_stream_conversion(text_encoding);
+    bool by_stream = !output.is_terminal && prepare_stream_conversion(text_encoding, keep_line_ends);
     bool written = by_stream ? convert_stream(input, output) : convert_lines(input, output, text_encoding);
     if (!written || !flush_text_output(output))
         return report("write error", output.error);

@@ -31,11 +31,11 @@ bool convert_lines(text_input& in, text_output& out, const encoding& enc)
         status = read_line(in, input_line, LINE_CAPACITY, length);
         int converted = convert_line(input_line, length, output_line);
         std::size_t n = encode_line(enc, output_line, converted);
-        if (status != READ_FULL)
+        if (status == READ_OK || (status == READ_EOF && !out.raw))
             output_bytes[n++] = '\n';
         if (!write_text(out, output_bytes, n))
             return false;
     }
     static const unsigned char closing_line_end[1] = {'\n'};
-    return write_text(out, closing_line_end, 1);
+    return out.raw || write_text(out, closing_line_end, 1);
 }

@@ -28,6 +28,7 @@
 
 static const encoding* stream_encoding;
 static bool by_pairs;
+static bool keep_line_ends; // line feeds are ordinary bytes, written as they are
 
 // Byte scan: stop_byte[b] is set for a line feed and for each byte that
 // begins the encoding of a table character; may_match[b][x] tells whether
@@ -78,7 +79,8 @@ template <typename F> static void for_each_entry(F f)
             f(zenkaku_table[line].text[p]);
 }
 
-// Encodes chars into r, line feeds as CR LF. Returns false if one has no bytes.
+// Encodes chars into r, line feeds as CR LF unless they are kept. Returns
+// false if one has no bytes.
 static bool encode_replacement(const encoding& enc, const wchar_t* chars, int count, replacement& r)
 {
     r.length = 0;
@@ -88,7 +90,7 @@ static bool encode_replacement(const encoding& enc, const wchar_t* chars, int co
         if (n < 0)
             return false;
         for (int k = 0; k < n; ++k) {
-            if (bytes[k] == '\n')
+            if (bytes[k] == '\n' && !keep_line_ends)
                 r.bytes[r.length++] = '\r';
             r.bytes[r.length++] = bytes[k];
         }
@@ -131,8 +133,10 @@ static bool prepare_byte_scan(const encoding& enc)
     std::memset(stop_byte, 0, sizeof stop_byte);
     std::memset(may_match, 0, sizeof may_match);
     bool ok = true;
-    stop_byte[(unsigned char)'\n'] = true;
-    std::memset(may_match[(unsigned char)'\n'], 0xff, sizeof may_match[0]);
+    if (!keep_line_ends) {
+        stop_byte[(unsigned char)'\n'] = true;
+        std::memset(may_match[(unsigned char)'\n'], 0xff, sizeof may_match[0]);
+    }
     for_each_entry([&](wchar_t c) {
         unsigned char bytes[MAX_CHAR_BYTES];
         int n = encode_char(enc, c, bytes);
@@ -163,7 +167,7 @@ static bool prepare_byte_scan(const encoding& enc)
         }
     }
     for (int i = stop_count; i < 4; ++i)
-        stop_list[i] = '\n';
+        stop_list[i] = stop_count > 0 ? stop_list[0] : '\n';
     std::memset(three_byte_slot, -1, sizeof three_byte_slot);
     if (enc.kind == encoding_kind::utf8)
         prepare_three_byte_tables();
@@ -209,9 +213,10 @@ static void prepare_pair_scan(const encoding& enc)
     });
 }
 
-bool prepare_stream_conversion(const encoding& enc)
+bool prepare_stream_conversion(const encoding& enc, bool keep)
 {
     stream_encoding = &enc;
+    keep_line_ends = keep;
     switch (enc.kind) {
     case encoding_kind::utf8:
     case encoding_kind::single_byte:
@@ -240,7 +245,7 @@ struct output_cursor {
     // Bytes from a buffer with COPY_SLACK readable bytes after them.
     bool put(const unsigned char* bytes, std::size_t n)
     {
-        if (n < (std::size_t)(out.buf + OUTPUT_BUFFER - at)) {
+        if (n < (std::size_t)(out.buf + out.capacity - at)) {
             if (n <= COPY_SLACK)
                 std::memcpy(at, bytes, COPY_SLACK);
             else
@@ -479,7 +484,7 @@ static inline wchar_t utf8_three_bytes(const unsigned char* s)
             continue;
         }
         if (b == '\n') {
-            if (!put_line_end(o, run, s))
+            if (!keep_line_ends && !put_line_end(o, run, s))
                 return scan_end::write_failed;
             ++s;
             continue;
@@ -542,5 +547,5 @@ bool convert_stream(text_input& in, text_output& out)
         if (!fill_text_input(in))
             at_end = true;
     }
-    return write_bytes(out, line_end, 2) && write_bytes(out, line_end, 2);
+    return keep_line_ends || (write_bytes(out, line_end, 2) && write_bytes(out, line_end, 2));
 }

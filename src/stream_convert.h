@@ -7,12 +7,15 @@
 #include "text_input.h"
 #include "text_output.h"
 
-// Prepares the byte tables for enc from the loaded and indexed tables.
-// Returns false when enc or the tables need the line-by-line path: the
-// system's conversion, or a UTF-8 table entry that is a lone continuation byte.
-bool prepare_stream_conversion(const encoding& enc);
+// Prepares the byte tables for enc from the loaded and indexed tables, for
+// text-mode output (line feeds as CR LF) or, with keep_line_ends, for raw
+// output (line feeds as they are). Returns false when enc or the tables
+// need the line-by-line path: the system's conversion, or a UTF-8 table
+// entry that is a lone continuation byte.
+bool prepare_stream_conversion(const encoding& enc, bool keep_line_ends);
 
-// Converts the rest of in to out, closing with the two line ends that end
-// the last line and the output. Returns false once a write has failed.
-// Needs a successful prepare_stream_conversion for in's encoding.
+// Converts the rest of in to out; in text mode it closes with the two line
+// ends that end the last line and the output, with keep_line_ends it adds
+// nothing. Returns false once a write has failed. Needs a successful
+// prepare_stream_conversion for in's encoding.
 bool convert_stream(text_input& in, text_output& out);

@@ -7,6 +7,8 @@
 #include "line_reader.h"
 #include "text_input.h"
 
+static constexpr wchar_t BYTE_ORDER_MARK = 0xfeff;
+
 line_buffer zenkaku_table[2];
 line_buffer hankaku_table[2];
 
@@ -20,6 +22,10 @@ void load_table(const char* name, line_buffer table[2], const encoding& enc)
         }
         return;
     }
+    // A byte order mark, which some editors put at the start of UTF-8
+    // files, is no table character.
+    if (enc.kind == encoding_kind::utf8 && peek_char(file) == BYTE_ORDER_MARK)
+        read_char(file);
     for (int line = 0; line < 2; ++line) {
         int status = read_line(file, table[line].text, LINE_CAPACITY, table[line].length);
         // A line of exactly LINE_CAPACITY - 1 characters fills the buffer

@@ -25,7 +25,8 @@ extern line_buffer zenkaku_table[2];
 extern line_buffer hankaku_table[2];
 
 // Fills both lines of table from the first two lines of the named file,
-// decoded by enc. A file that cannot be opened gives two empty lines.
+// decoded by enc; a UTF-8 file may begin with a byte order mark, which is
+// skipped. A file that cannot be opened gives two empty lines.
 void load_table(const char* name, line_buffer table[2], const encoding& enc);
 
 // Builds the lookup that convert_line uses; call after loading both tables.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@ void open_text_input(text_input& in, int fd, const encoding* enc)
     in.enc = enc;
     struct stat st;
     in.is_file = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    in.raw = false;
     in.stopped = false;
     in.held = false;
     in.error = 0;
@@ -96,6 +98,11 @@ bool fill_text_input(text_input& in)
         ssize_t got = read(in.fd, in.buf + start, room < in.chunk ? room : in.chunk);
         if (got < 0 && errno == EINTR)
             continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            struct pollfd ready = {in.fd, POLLIN, 0};
+            poll(&ready, 1, -1); // non-blocking input: wait until there is more
+            continue;
+        }
         if (got <= 0) {
             if (got < 0) {
                 in.error = errno;
@@ -107,7 +114,10 @@ bool fill_text_input(text_input& in)
             in.held = false;
             break;
         }
-        translate(in, start + (std::size_t)got);
+        if (in.raw)
+            in.end = start + (std::size_t)got;
+        else
+            translate(in, start + (std::size_t)got);
     }
     return in.end > before;
 }

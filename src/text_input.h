@@ -1,6 +1,8 @@
 // Text-mode input over a file descriptor: carriage return and line feed
 // become one line feed, the end-of-file mark 0x1A ends the input, and the
-// bytes are decoded into wide characters by an encoding.
+// bytes are decoded into wide characters by an encoding. Raw input skips
+// the first two rules: its bytes are decoded as they were read. A
+// descriptor in non-blocking mode is waited for, not given up on.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +17,7 @@ struct text_input {
     int fd = -1;
     const encoding* enc = nullptr;
     bool is_file = false;  // a regular file: only a 0x1A that is its last byte is dropped
+    bool raw = false;      // no line-end or end-of-file-mark rules
     bool stopped = false;  // an end-of-file mark on a non-file, or a failed read: nothing more is read
     bool held = false;     // buf[end] is a CR or a file's 0x1A whose meaning waits for the next byte
     int error = 0;         // errno of the failed read, 0 if none
@@ -24,7 +27,7 @@ struct text_input {
     unsigned char buf[INPUT_BUFFER + 16]; // 16 bytes more, which a copy may read past the text
 };
 
-// Reads fd, which stays open, decoding by enc.
+// Reads fd, which stays open, decoding by enc; text mode, not raw.
 void open_text_input(text_input& in, int fd, const encoding* enc);
 
 // Opens the named file read-only. Returns false when it cannot be opened.

@@ -1,15 +1,20 @@
-// Text-mode output: LF as CR LF, a 4096-byte buffer, line by line to a terminal.
+// Text-mode output: LF as CR LF, a buffer by the kind of output, line by line to a terminal.
 #include "text_output.h"
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 void open_text_output(text_output& out, int fd)
 {
     out.fd = fd;
     out.is_terminal = isatty(fd);
+    out.raw = false;
     out.error = 0;
+    struct stat st;
+    out.capacity = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? FILE_OUTPUT_BUFFER : OUTPUT_BUFFER;
     out.length = 0;
 }
 
@@ -20,6 +25,11 @@ bool flush_text_output(text_output& out)
         ssize_t wrote = write(out.fd, out.buf + done, out.length - done);
         if (wrote < 0 && errno == EINTR)
             continue;
+        if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            struct pollfd ready = {out.fd, POLLOUT, 0};
+            poll(&ready, 1, -1); // non-blocking output: wait until it takes more
+            continue;
+        }
         if (wrote <= 0)
             out.error = wrote < 0 ? errno : EIO;
         else
@@ -32,13 +42,13 @@ bool flush_text_output(text_output& out)
 bool write_bytes(text_output& out, const unsigned char* bytes, std::size_t n)
 {
     while (n > 0) {
-        std::size_t room = OUTPUT_BUFFER - out.length;
+        std::size_t room = out.capacity - out.length;
         std::size_t part = n < room ? n : room;
         std::memcpy(out.buf + out.length, bytes, part);
         out.length += part;
         bytes += part;
         n -= part;
-        if (out.length == OUTPUT_BUFFER && !flush_text_output(out))
+        if (out.length == out.capacity && !flush_text_output(out))
             return false;
     }
     return out.error == 0;
@@ -51,12 +61,13 @@ bool write_text(text_output& out, const unsigned char* bytes, std::size_t n)
     bool wrote_line_end = false;
     while (bytes < end) {
         auto* lf = (const unsigned char*)std::memchr(bytes, '\n', (std::size_t)(end - bytes));
-        const unsigned char* run_end = lf ? lf : end;
+        // Raw output keeps the line feed in its run; text mode writes CR LF for it.
+        const unsigned char* run_end = !lf ? end : out.raw ? lf + 1 : lf;
         if (!write_bytes(out, bytes, (std::size_t)(run_end - bytes)))
             return false;
         if (!lf)
             break;
-        if (!write_bytes(out, line_end, 2))
+        if (!out.raw && !write_bytes(out, line_end, 2))
             return false;
         wrote_line_end = true;
         bytes = lf + 1;

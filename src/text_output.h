@@ -1,12 +1,15 @@
 // Text-mode output over a file descriptor: every line feed is written as
-// carriage return and line feed. To a terminal each line is written out at
-// its line feed; to anything else output is held in a 4096-byte buffer,
-// written when it fills and by flush_text_output.
+// carriage return and line feed, unless the output is raw. To a terminal
+// each line is written out at its line feed; to a regular file output is
+// held in a buffer of 64 KiB, to anything else (pipes, sockets, devices) in
+// one of 4096 bytes, written when it fills and by flush_text_output. A
+// descriptor in non-blocking mode is waited for, not given up on.
 #pragma once
 
 #include <cstddef>
 
 inline constexpr std::size_t OUTPUT_BUFFER = 4096;
+inline constexpr std::size_t FILE_OUTPUT_BUFFER = 64 * 1024;
 // Slack after the output buffer: a copy of a few bytes into it may move
 // sixteen at once, writing past what it keeps.
 inline constexpr std::size_t COPY_SLACK = 16;
@@ -14,11 +17,14 @@ inline constexpr std::size_t COPY_SLACK = 16;
 struct text_output {
     int fd = -1;
     bool is_terminal = false;
+    bool raw = false;  // line feeds are written as they are
     int error = 0; // errno of the failed write, 0 if none; once set, nothing more is written
+    std::size_t capacity = OUTPUT_BUFFER; // bytes held before they are written
     std::size_t length = 0;
-    unsigned char buf[OUTPUT_BUFFER + COPY_SLACK];
+    unsigned char buf[FILE_OUTPUT_BUFFER + COPY_SLACK];
 };
 
+// Writes to fd, which stays open; text mode, not raw.
 void open_text_output(text_output& out, int fd);
 
 // Each returns false once a write has failed.

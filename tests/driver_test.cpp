@@ -1,7 +1,9 @@
 // The built program, run as a user runs it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "test_support.h"
 
@@ -123,6 +125,97 @@ TEST_F(Filter, ReadAndWriteErrorsAreReportedWithStatusOne)
     run_result write_failed = run_zenfold(dir.path, to_full);
     EXPECT_EQ(write_failed.status, 1);
     EXPECT_EQ(write_failed.err, "zenfold: write error: No space left on device\n");
+}
+
+TEST_F(Filter, KeptLineEndsPassEveryByteButTheConverted)
+{
+    tables("ＡＢ\nガ\n", "AB\nｶﾞ\n");
+    const std::vector<std::string> keep = {"ZENFOLD_LINE_ENDS=keep"};
+    struct {
+        std::string input, output;
+    } cases[] = {
+        {"", ""},
+        {"Ａ", "A"},
+        {"Ａ\n", "A\n"},
+        {"Ａ\r\nガ\rＢ\n\n", "A\r\nｶﾞ\rB\n\n"},
+        {"a\x1a" "b\x1a", "a\x1a" "b\x1a"},
+        {std::string("\0Ａ\xff\xe3\x82", 7), std::string("\0A\xff\xe3\x82", 5)},
+        {std::string(1500, 'x') + "Ｂ", std::string(1500, 'x') + "B"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(show_bytes(output(c.input, keep)), show_bytes(c.output)) << show_bytes(c.input);
+    // unset, empty and crlf are the text-mode default
+    for (std::string value : {"", "crlf"})
+        EXPECT_EQ(output("Ａ\n", {"ZENFOLD_LINE_ENDS=" + value}), "A\r\n\r\n\r\n");
+}
+
+TEST_F(Filter, TheNamedEncodingBeatsEveryLocaleSetting)
+{
+    // Ａ and ア in Shift_JIS, with their half-width forms
+    tables("\x82\x60\x83\x41\n", "A\xb1\n");
+    const std::string sjis = "\x82\x60\x83\x41\x82\n";
+    const std::string converted = "A\xb1\x82\r\n\r\n\r\n";
+    for (std::vector<std::string> locale : std::vector<std::vector<std::string>>{
+             {},
+             {"LANG=C"},
+             {"LANG=en_US.UTF-8"},
+             {"LC_ALL=ja_JP.eucJP"},
+             {"LC_CTYPE=en_US.UTF-8", "LANG=ja_JP.SJIS"},
+             {"LANG=ja_JP.SJIS", "LC_TIME=xx_XX.nowhere"}, // a locale that is not there drops the setting
+             {"LC_ALL=xx_XX"},
+         }) {
+        for (const char* name : {"SJIS", "shift_jis", "cp932", "Windows-31J"}) {
+            locale.push_back(std::string("ZENFOLD_ENCODING=") + name);
+            EXPECT_EQ(show_bytes(output(sjis, locale)), show_bytes(converted)) << locale.front();
+            locale.pop_back();
+        }
+    }
+    // and the other way round: UTF-8 tables and text under a Shift_JIS locale
+    tables("Ａ\n", "A\n");
+    EXPECT_EQ(output("Ａ\n", {"LC_ALL=ja_JP.SJIS", "ZENFOLD_ENCODING=UTF-8"}), "A\r\n\r\n\r\n");
+    // (left to the locale, the same bytes read as Shift_JIS: EF BC is one character, A1 another)
+    EXPECT_EQ(output("Ａ\n", {"LC_ALL=ja_JP.SJIS", "ZENFOLD_ENCODING="}), "A\xa1\r\n\r\n\r\n");
+    // EUC-JP: Ａ and ア, the latter to its half-width form
+    tables("\xa3\xc1\xa5\xa2\n", "A\x8e\xb1\n");
+    EXPECT_EQ(output("\xa3\xc1\xa5\xa2\x8f\xb0\xa1\n", {"LANG=ja_JP.SJIS", "ZENFOLD_ENCODING=EUC-JP"}),
+              "A\x8e\xb1\x8f\xb0\xa1\r\n\r\n\r\n");
+}
+
+TEST_F(Filter, ASettingItDoesNotTakeStopsItBeforeReadingOrWriting)
+{
+    tables("a\n", "b\n");
+    struct {
+        std::string setting, message;
+    } cases[] = {
+        {"ZENFOLD_LINE_ENDS=lf", "zenfold: ZENFOLD_LINE_ENDS must be crlf or keep\n"},
+        {"ZENFOLD_LINE_ENDS=KEEP", "zenfold: ZENFOLD_LINE_ENDS must be crlf or keep\n"},
+        {"ZENFOLD_ENCODING=klingon", "zenfold: unknown encoding \"klingon\" in ZENFOLD_ENCODING\n"},
+        {"ZENFOLD_ENCODING=C", "zenfold: unknown encoding \"C\" in ZENFOLD_ENCODING\n"},
+    };
+    for (const auto& c : cases) {
+        int in = bytes_fd("abc\n", stream_kind::file);
+        int out = open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        int err = open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        EXPECT_EQ(wait_exit(spawn_zenfold(dir.path, in, out, err, {c.setting}), 20000), 2) << c.setting;
+        EXPECT_EQ(lseek(in, 0, SEEK_CUR), 0) << c.setting; // the offset it shares: nothing read
+        EXPECT_EQ(read_file(dir.file("out")), "") << c.setting;
+        EXPECT_EQ(read_file(dir.file("err")), c.message);
+        for (int fd : {in, out, err})
+            close(fd);
+    }
+}
+
+TEST_F(Filter, AByteOrderMarkStartsNoTableButStaysInTheText)
+{
+    const std::string mark = "\xef\xbb\xbf";
+    tables(mark + "０１２３－\n", mark + "0123-\n");
+    EXPECT_EQ(output(mark + "電話０３－１２３\n"), mark + "電話03-123\r\n\r\n\r\n");
+    // only a mark at the very start is skipped; one further on is a table character
+    tables("０" + mark + "\n", "0*\n");
+    EXPECT_EQ(output(mark + "０\n"), "*0\r\n\r\n\r\n");
+    // in Shift_JIS the same bytes are characters of their own: 0xEF 0xBB, 0xBF
+    tables(mark + "\n", "ab\n");
+    EXPECT_EQ(show_bytes(output(mark, {"LANG=ja_JP.SJIS"})), show_bytes("ab\r\n\r\n"));
 }
 
 } // namespace

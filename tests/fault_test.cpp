@@ -1,6 +1,7 @@
 // Faults and stream behaviour seen from outside: failing output, readers
 // that go away, terminals, pipes held open, input arriving in pieces.
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -198,6 +199,64 @@ TEST_F(Faults, DefinitionFilesOfEveryShape)
     run_result result = run_zenfold(dir.path, options);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "abc\r\n\r\n");
+}
+
+// Streams handed over in non-blocking mode are waited for, by the byte-level
+// path and by the line loop (which a table entry that is a lone UTF-8
+// continuation byte chooses).
+TEST_F(Faults, NonBlockingStreamsAreWaitedFor)
+{
+    signal(SIGPIPE, SIG_IGN); // a run that gave up must fail the test, not end it
+    write_file(dir.file("hankaku.def"), "A\n");
+    for (std::string zenkaku : {"Ａ\n", "Ａ\x80\n"}) {
+        write_file(dir.file("zenkaku.def"), zenkaku);
+        std::string line = "Ａbc Ａbc\n";
+        std::string converted = "Abc Abc\r\n";
+
+        // a slow writer into non-blocking input
+        int in[2], out[2];
+        ASSERT_EQ(pipe2(in, O_CLOEXEC | O_NONBLOCK), 0);
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        int pid = spawn_zenfold(dir.path, in[0], out[1], err_fd);
+        close(in[0]);
+        close(out[1]);
+        for (int i = 0; i < 5; ++i) {
+            write_all(in[1], line);
+            usleep(30000);
+        }
+        close(in[1]);
+        std::string expected;
+        for (int i = 0; i < 5; ++i)
+            expected += converted;
+        EXPECT_EQ(read_for(out[0], 5000), expected + "\r\n\r\n");
+        EXPECT_EQ(wait_exit(pid, 5000), 0);
+        close(out[0]);
+
+        // a slow reader of non-blocking output, which fills the pipe many times
+        int big = open(dir.file("lines").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        std::string text;
+        while (text.size() < (1 << 20))
+            text += line;
+        write_all(big, text);
+        lseek(big, 0, SEEK_SET);
+        ASSERT_EQ(pipe2(out, O_CLOEXEC | O_NONBLOCK), 0);
+        pid = spawn_zenfold(dir.path, big, out[1], err_fd);
+        close(out[1]);
+        std::string got;
+        for (int i = 0; i < 20; ++i) {
+            usleep(10000);
+            got += read_for(out[0], 1000, 1);
+        }
+        got += read_for(out[0], 10000, std::string::npos);
+        EXPECT_EQ(wait_exit(pid, 10000), 0);
+        EXPECT_EQ(err(), "");
+        expected.clear();
+        for (std::size_t i = 0; i < text.size() / line.size(); ++i)
+            expected += converted;
+        EXPECT_TRUE(got == expected + "\r\n\r\n") << zenkaku << ": " << got.size() << " bytes";
+        close(out[0]);
+        close(big);
+    }
 }
 
 } // namespace

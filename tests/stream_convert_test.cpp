@@ -35,15 +35,19 @@ const encoding_case encoding_cases[] = {
     {"ISO-8859-1", {"a", "b", "\n", "\r\n", "\x1a", "\xe9", "\xff", std::string(1, '\0')}},
 };
 
-// Runs one conversion over bytes read in reads of `chunk` bytes.
-std::string convert(const encoding& enc, const std::string& bytes, stream_kind kind, std::size_t chunk, bool by_stream)
+// Runs one conversion over bytes read in reads of `chunk` bytes, in text
+// mode or with line ends kept (raw input and output).
+std::string convert(const encoding& enc, const std::string& bytes, stream_kind kind, std::size_t chunk, bool by_stream,
+                    bool keep_line_ends = false)
 {
     static text_input in;
     static text_output out;
     open_text_input(in, bytes_fd(bytes, kind), &enc);
     in.chunk = chunk;
+    in.raw = keep_line_ends;
     int out_fd = memfd_create("zenfold-out", MFD_CLOEXEC);
     open_text_output(out, out_fd);
+    out.raw = keep_line_ends;
     bool ok = by_stream ? convert_stream(in, out) : convert_lines(in, out, enc);
     EXPECT_TRUE(ok && flush_text_output(out));
     close_text_input(in);
@@ -66,7 +70,8 @@ TEST_P(StreamConversion, WritesWhatTheLineLoopWrites)
     std::mt19937 random(11);
     auto piece = [&] { return ec.pieces[random() % ec.pieces.size()]; };
     int compared = 0;
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 120; ++round) {
+        bool keep = round % 2 == 1;
         // Tables of random pieces, decoded as their lines would be.
         for (line_buffer* table : {zenkaku_table, hankaku_table})
             for (int l : {SINGLE_LINE, PAIR_LINE}) {
@@ -82,21 +87,47 @@ TEST_P(StreamConversion, WritesWhatTheLineLoopWrites)
                 table[l].length = length;
             }
         index_tables();
-        if (!prepare_stream_conversion(enc))
+        if (!prepare_stream_conversion(enc, keep))
             continue;
         std::string text;
         for (int i = (int)(random() % 200); i > 0; --i)
             text += random() % 4 == 0 ? std::string(1, (char)random()) : piece();
         for (stream_kind kind : {stream_kind::file, stream_kind::pipe})
             for (std::size_t chunk : {1, 2, 3, 5, 17, (int)INPUT_BUFFER}) {
-                std::string expected = convert(enc, text, kind, chunk, false);
-                std::string got = convert(enc, text, kind, chunk, true);
-                ASSERT_EQ(show_bytes(got), show_bytes(expected))
-                    << ec.codeset << " input " << show_bytes(text) << " reads of " << chunk;
+                std::string expected = convert(enc, text, kind, chunk, false, keep);
+                std::string got = convert(enc, text, kind, chunk, true, keep);
+                ASSERT_EQ(show_bytes(got), show_bytes(expected)) << ec.codeset << (keep ? " keeping line ends" : "")
+                                                                 << " input " << show_bytes(text) << " reads of " << chunk;
                 ++compared;
             }
     }
     EXPECT_GT(compared, 100);
+}
+
+// With line ends kept and no tables, any bytes come out as they went in,
+// by either path, from a file or a pipe.
+TEST_P(StreamConversion, KeptLineEndsCopyAnyBytes)
+{
+    const encoding_case& ec = GetParam();
+    encoding enc;
+    ASSERT_TRUE(encoding_for_codeset(ec.codeset, enc));
+    for (line_buffer* table : {zenkaku_table, hankaku_table})
+        for (int l : {SINGLE_LINE, PAIR_LINE}) {
+            table[l].length = 0;
+            table[l].text[0] = 0;
+        }
+    index_tables();
+    ASSERT_TRUE(prepare_stream_conversion(enc, true));
+    std::mt19937 random(7);
+    for (int round = 0; round < 40; ++round) {
+        std::string text;
+        for (int i = (int)(random() % 3000); i > 0; --i)
+            text += random() % 2 == 0 ? std::string(1, (char)random()) : ec.pieces[random() % ec.pieces.size()];
+        for (stream_kind kind : {stream_kind::file, stream_kind::pipe})
+            for (bool by_stream : {false, true})
+                ASSERT_EQ(show_bytes(convert(enc, text, kind, 1 + random() % 40, by_stream, true)), show_bytes(text))
+                    << ec.codeset << (by_stream ? " by stream" : " by lines");
+    }
 }
 
 // Long text with few stops crosses the sixteen-byte blocks and the buffer end.
@@ -116,7 +147,7 @@ TEST_P(StreamConversion, LongRunsAcrossBuffers)
     hankaku_table[SINGLE_LINE].text[0] = L'#';
     hankaku_table[SINGLE_LINE].length = 1;
     index_tables();
-    ASSERT_TRUE(prepare_stream_conversion(enc));
+    ASSERT_TRUE(prepare_stream_conversion(enc, false));
     std::mt19937 random(5);
     std::string text;
     while (text.size() < 3 * INPUT_BUFFER) {
@@ -162,10 +193,10 @@ TEST(StreamConversionAgain, PreparingForAnotherEncodingStartsAfresh)
     set_utf8(utf8);
     set_single_byte(latin1);
     set_single_entry(0x30a2, L'a'); // ア, E3 82 A2 in UTF-8
-    ASSERT_TRUE(prepare_stream_conversion(utf8));
+    ASSERT_TRUE(prepare_stream_conversion(utf8, false));
     EXPECT_EQ(convert(utf8, "\xe3\x82\xa2", stream_kind::file, INPUT_BUFFER, true), "a\r\n\r\n");
     set_single_entry(0xe3, L'b'); // the byte E3 in ISO-8859-1
-    ASSERT_TRUE(prepare_stream_conversion(latin1));
+    ASSERT_TRUE(prepare_stream_conversion(latin1, false));
     EXPECT_EQ(convert(latin1, "\xe3\x82\xa2", stream_kind::file, INPUT_BUFFER, true), "b\x82\xa2\r\n\r\n");
 }
 

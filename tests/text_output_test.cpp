@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "test_support.h"
@@ -52,6 +54,56 @@ TEST(TextOutput, ToATerminalEachLineIsWrittenAtItsLineFeed)
     ASSERT_TRUE(put(out, "one\ntw"));
     usleep(20000);
     EXPECT_EQ(available(master), "one\r\ntw");
+    close(slave);
+    close(master);
+}
+
+TEST(TextOutput, ARegularFileGetsBlocksOf64KiBAndASocketOf4096Bytes)
+{
+    temp_dir dir;
+    int file = open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    static text_output out;
+    open_text_output(out, file);
+    auto file_size = [&] {
+        struct stat st;
+        fstat(file, &st);
+        return st.st_size;
+    };
+    ASSERT_TRUE(put(out, std::string(65535, 'x')));
+    EXPECT_EQ(file_size(), 0);
+    ASSERT_TRUE(put(out, "\n"));
+    EXPECT_EQ(file_size(), 65536);
+    ASSERT_TRUE(flush_text_output(out));
+    EXPECT_EQ(file_size(), 65537);
+    close(file);
+
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    open_text_output(out, ends[1]);
+    ASSERT_TRUE(put(out, std::string(4095, 'y')));
+    EXPECT_EQ(available(ends[0]), "");
+    ASSERT_TRUE(put(out, "yz"));
+    EXPECT_EQ(available(ends[0]), std::string(4096, 'y'));
+    close(ends[0]);
+    close(ends[1]);
+}
+
+TEST(TextOutput, RawOutputKeepsLineFeedsAndStillEndsTerminalLines)
+{
+    int master, slave;
+    ASSERT_TRUE(open_raw_terminal(master, slave));
+    static text_output out;
+    open_text_output(out, slave);
+    out.raw = true;
+    ASSERT_TRUE(put(out, "one\r\ntwo\nthr"));
+    usleep(20000);
+    EXPECT_EQ(available(master), "one\r\ntwo\nthr");
+    ASSERT_TRUE(put(out, "ee"));
+    usleep(20000);
+    EXPECT_EQ(available(master), "");
+    ASSERT_TRUE(flush_text_output(out));
+    usleep(20000);
+    EXPECT_EQ(available(master), "ee");
     close(slave);
     close(master);
 }

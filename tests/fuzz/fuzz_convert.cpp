@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string expected = reference_output(enc, zenkaku, hankaku, parts[2], is_file);
     check_equal(run_conversion(enc, parts[2], is_file, chunk, false), expected, "line by line");
-    if (prepare_stream_conversion(enc))
+    if (prepare_stream_conversion(enc, false))
         check_equal(run_conversion(enc, parts[2], is_file, chunk, true), expected, "by stream");
     return 0;
 }

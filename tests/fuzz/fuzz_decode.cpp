@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     index_tables();
     std::string expected = crlf(text_mode(raw, is_file)) + "\r\n\r\n";
     check_equal(run_conversion(enc, raw, is_file, chunk, false), expected, "line by line");
-    if (prepare_stream_conversion(enc))
+    if (prepare_stream_conversion(enc, false))
         check_equal(run_conversion(enc, raw, is_file, chunk, true), expected, "by stream");
     return 0;
 }
