@@ -73,8 +73,9 @@ string(REPLACE "\n" "\n " ZENFOLD_LICENSE_TEXT " ${license}")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# lintian: the table files' national encodings are overridden, and so is a
-# maintainer address with no mail domain (the placeholder) where it stands.
+# lintian: the table files' national encodings are overridden, and so is the
+# maintainer address, in the control file and the changelog, when it has no
+# mail domain (as the placeholder has none).
 set(ZENFOLD_MAINTAINER_OVERRIDE "")
 if(ZENFOLD_MAINTAINER MATCHES "<([^>]*@(localhost[^>]*|[^.>]*))>")
   string(CONCAT ZENFOLD_MAINTAINER_OVERRIDE
@@ -95,10 +96,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZENFOLD_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "zenfold reads text from standard input and replaces each character listed in
 zenkaku.def by its one or two replacement characters from hankaku.def,
-writing every other byte back unchanged; output lines end in CR LF unless
-ZENFOLD_LINE_ENDS=keep. It reads UTF-8, Shift_JIS, EUC-JP and other locale
-encodings. Ready-made tables convert full-width ASCII and katakana to
-half-width, and ASCII to full-width.")
+writing every other character back unchanged. Output lines end in CR LF and
+two line ends close the output, unless ZENFOLD_LINE_ENDS=keep asks for the
+bytes as they were. It reads UTF-8, Shift_JIS, EUC-JP and other encodings.
+Ready-made tables convert full-width ASCII and katakana to half-width, and
+ASCII to full-width.")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 if(ZENFOLD_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
