@@ -11,7 +11,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/tables/ DESTINATION ${CMAKE_INSTALL_DATA
 
 # Companion commands: every file in bin/ is installed as a program. A Python
 # script among them makes the package depend on python3.
-file(GLOB zenfold_commands CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bin/*)
+file(GLOB zenfold_commands LIST_DIRECTORIES false CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bin/*)
 set(zenfold_depends "")
 foreach(command IN LISTS zenfold_commands)
   file(STRINGS ${command} shebang LIMIT_COUNT 1)
