@@ -9,21 +9,9 @@ set(ZENFOLD_MAINTAINER "${ZENFOLD_PLACEHOLDER}" CACHE STRING
 install(TARGETS zenfold RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/tables/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zenfold/tables)
 
-# Companion commands: every file in bin/ is installed as a program. A Python
-# script among them makes the package depend on python3, beside what install
-# rules before this file put in CPACK_DEBIAN_PACKAGE_DEPENDS.
-file(GLOB zenfold_commands LIST_DIRECTORIES false CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bin/*)
+# Install rules for companion commands come before this file; what they need
+# (python3, say) they put in CPACK_DEBIAN_PACKAGE_DEPENDS, which is kept.
 set(zenfold_depends ${CPACK_DEBIAN_PACKAGE_DEPENDS})
-foreach(command IN LISTS zenfold_commands)
-  file(STRINGS ${command} shebang LIMIT_COUNT 1)
-  if(shebang MATCHES "^#!.*python3")
-    list(APPEND zenfold_depends python3)
-  endif()
-endforeach()
-list(REMOVE_DUPLICATES zenfold_depends)
-if(zenfold_commands)
-  install(PROGRAMS ${zenfold_commands} DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
 
 # Manual pages (every docs/*.1) and the changelog are installed compressed by
 # gzip -9n, which leaves out name and time stamp so that every build gives the
