@@ -201,7 +201,7 @@ class Checking(unittest.TestCase):
             ("\nガギ\n", "\nｶﾞｷ\n", "utf-8",
              [r"hankaku.def:2: 3 characters, too few for the 2 of zenkaku.def line 2 \(it needs 4\): .*: ギ"]),
             ("ＡＢＡＡ\n\n", "abcd\n\n", "utf-8",
-             [r"zenkaku.def:1: Ａ \(U\+FF21\) is listed 3 times, as characters 1, 3, 4; the last counts"]),
+             [r"zenkaku.def:1: Ａ \(U\+FF21\) is listed 3 times, as characters 1, 3, 4; character 4 counts"]),
             ("Ａ\nＢＡ\n", "a\nbbaa\n", "utf-8",
              [r"zenkaku.def: Ａ \(U\+FF21\) is in line 1 \(character 1\) and in line 2 \(character 2\); line 1 counts"]),
             (b"A\x81\n\x85@\x85B\n", "ab\nbbbbbbbb\n", "cp932",
