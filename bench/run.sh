@@ -48,7 +48,7 @@ fi
 head -c 20000000 "$data/ja-utf8.txt" | head -n -1 > "$data/ja-utf8-20m.txt"
 head -c 8000000 "$data/ja-utf8.txt" | head -n -1 > "$data/ja-utf8-8m.txt"
 head -c 8000000 "$data/ja-sjis.txt" | head -n -1 > "$data/ja-sjis-8m.txt"
-python3 tools/make_tables.py "$data/tables"
+mkdir -p "$data/tables" && cp -r tables/all "$data/tables/"
 python3 bench/make_full_tables.py "$data/tables/full/utf-8" utf-8
 utf8_tables=$data/tables/all/utf-8
 sjis_tables=$data/tables/all/cp932

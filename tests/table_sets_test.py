@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The shipped table sets: they are what tools/make_tables.py generates, and
-the built filter converts every character of each set, in each encoding, to
-its replacement while passing other text unchanged.
+"""The shipped table sets: they are what tools/make_tables.sh makes with
+zenfold-tables, zenfold-tables --check finds them clean, and the built filter
+converts, in each encoding, exactly the characters each set names by Unicode's
+data, leaving every other character unchanged.
 
     tests/table_sets_test.py PATH_TO_ZENFOLD
 """
@@ -10,31 +11,76 @@ import os
 import subprocess
 import sys
 import tempfile
+import unicodedata
 import unittest
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-TABLES = os.path.join(ROOT, "tables")
+from companion_support import CODECS, ROOT, SETS, TABLES, convert, plain_env, zenfold_tables
+
 ZENFOLD = None
-CODECS = {"utf-8": ("utf-8", "C.UTF-8"), "cp932": ("cp932", "ja_JP.SJIS"), "euc-jp": ("euc_jp", "ja_JP.eucJP")}
-SETS = ["ascii", "kana", "all", "wide"]
 
 
-def run(folder, locale, data):
-    env = {"PATH": "/usr/bin:/bin", "LC_ALL": locale}
-    done = subprocess.run([ZENFOLD], cwd=folder, input=data, capture_output=True, env=env, check=True)
-    return done.stdout
+def nfkc(text):
+    return unicodedata.normalize("NFKC", text)
 
 
-def read_lines(path, codec):
-    with open(path, "rb") as f:
-        lines = f.read().decode(codec).split("\n")
-    return lines[0], lines[1]
+def wide_to_ascii(*ranges):
+    return {chr(c): nfkc(chr(c)) for low, high in ranges for c in range(low, high + 1)}
+
+
+def kana_model():
+    """Each katakana or punctuation mark that half-width forms (alone or with
+    a sound mark) compose to under NFKC, with those forms."""
+    halves = [chr(c) for c in range(0xFF61, 0xFFA0)]
+    model = {"\u309B": "\uFF9E", "\u309C": "\uFF9F"}  # the spacing sound marks
+    for half in halves:
+        full = nfkc(half)
+        if unicodedata.category(full) != "Mn":
+            model[full] = half
+        for mark in "\uFF9E\uFF9F":
+            voiced = nfkc(half + mark)
+            if len(voiced) == 1:
+                model[voiced] = half + mark
+    return model
+
+
+def models():
+    digit = wide_to_ascii((0xFF10, 0xFF19))
+    alpha = wide_to_ascii((0xFF21, 0xFF3A), (0xFF41, 0xFF5A))
+    symbol = wide_to_ascii((0xFF01, 0xFF0F), (0xFF1A, 0xFF20), (0xFF3B, 0xFF40), (0xFF5B, 0xFF5E))
+    space = {"\u3000": " "}
+    sign = dict(zip("￠￡￢￣￤￥￦", "¢£¬¯¦¥₩"))
+    ascii_ = {**digit, **alpha, **symbol, **space}
+    hira2kata = {chr(c): chr(c + 0x60) for c in [*range(0x3041, 0x3097), 0x309D, 0x309E]}
+    return {
+        "digit": digit, "alpha": alpha, "symbol": symbol, "space": space, "sign": sign, "ascii": ascii_,
+        "kana": kana_model(), "all": {**ascii_, **sign, **kana_model()},
+        "wide": {v: k for k, v in ascii_.items()},
+        "hira2kata": hira2kata, "kata2hira": {v: k for k, v in hira2kata.items()},
+    }
+
+
+def exact(c, codec):
+    try:
+        return c.encode(codec).decode(codec) == c
+    except UnicodeError:
+        return False
+
+
+def repertoire(codec):
+    """Every character with bytes of its own in the codec: the printable
+    part of the Basic Multilingual Plane and a few characters beyond it."""
+    chars = [chr(c) for c in [*range(0x20, 0x7F), *range(0xA0, 0xD800), *range(0xE000, 0x10000), 0x2000B, 0x1F600]]
+    return "".join(c for c in chars if exact(c, codec))
 
 
 class TableSets(unittest.TestCase):
     def test_generated_files_are_checked_in(self):
         with tempfile.TemporaryDirectory() as out:
-            subprocess.run([sys.executable, os.path.join(ROOT, "tools", "make_tables.py"), out], check=True)
+            subprocess.run([os.path.join(ROOT, "tools", "make_tables.sh"), out], check=True, env=plain_env(),
+                           stderr=subprocess.DEVNULL)
+            compared = filecmp.dircmp(out, TABLES)
+            self.assertEqual(sorted(compared.common_dirs), sorted(SETS))
+            self.assertEqual(compared.left_only + compared.right_only, [])
             for s in SETS:
                 for enc in CODECS:
                     for name in ("zenkaku.def", "hankaku.def"):
@@ -44,35 +90,38 @@ class TableSets(unittest.TestCase):
             self.assertTrue(filecmp.cmp(os.path.join(ROOT, "example", name), os.path.join(TABLES, "all", "utf-8", name),
                                         shallow=False), f"example/{name}")
 
-    def test_every_character_of_every_set_converts(self):
-        for s in SETS:
-            for enc, (codec, locale) in CODECS.items():
+    def test_each_set_converts_its_characters_and_no_others(self):
+        expected_sets = models()
+        for enc, codec in CODECS.items():
+            text = repertoire(codec)
+            for s in SETS:
                 with self.subTest(set=s, encoding=enc):
-                    folder = os.path.join(TABLES, s, enc)
-                    z_single, z_pair = read_lines(os.path.join(folder, "zenkaku.def"), codec)
-                    h_single, h_pair = read_lines(os.path.join(folder, "hankaku.def"), codec)
-                    self.assertEqual(len(h_single), len(z_single))
-                    self.assertEqual(len(h_pair), 2 * len(z_pair))
-                    keep = "漢字とひらがな" if s == "wide" else "漢字とひらがな plain ASCII 123"
-                    text = z_single + keep + z_pair + "\n" + keep + "\n"
-                    expected = h_single + keep + h_pair + "\n" + keep + "\n\n\n"
-                    got = run(folder, locale, text.encode(codec))
-                    self.assertEqual(got, expected.replace("\n", "\r\n").encode(codec))
+                    model = {c: r for c, r in expected_sets[s].items() if all(exact(x, codec) for x in c + r)}
+                    self.assertTrue(model or (s, enc) == ("sign", "cp932"))
+                    got = convert(ZENFOLD, os.path.join(TABLES, s, enc), enc, text)
+                    self.assertEqual(got, "".join(model.get(c, c) for c in text))
+
+    def test_zenfold_tables_finds_every_set_clean(self):
+        for s in SETS:
+            for enc in CODECS:
+                with self.subTest(set=s, encoding=enc):
+                    done = zenfold_tables(["--check", os.path.join(TABLES, s, enc), "-e", enc])
+                    self.assertEqual((done.returncode, done.stderr), (0, b""), done.stdout)
 
     def test_spot_checks(self):
         cases = [
-            ("all", "utf-8", "ＡＢＣ　ガパヴ、。ー「ヷ」ヲ漢字ａ１！", "ABC ｶﾞﾊﾟｳﾞ､｡ｰ｢ﾜﾞ｣ｦ漢字a1!"),
-            ("all", "cp932", "ＡＢＣ　ガパヴ、。ー漢字", "ABC ｶﾞﾊﾟｳﾞ､｡ｰ漢字"),
-            ("all", "euc-jp", "ＡＢＣ　ガパヴ、。ー漢字", "ABC ｶﾞﾊﾟｳﾞ､｡ｰ漢字"),
-            ("ascii", "utf-8", "ＡＢＣ　ガ", "ABC ガ"),
+            ("all", "utf-8", "ＡＢＣ　ガパヴ、。ー「ヷ」ヲ漢字ａ１！￥", "ABC ｶﾞﾊﾟｳﾞ､｡ｰ｢ﾜﾞ｣ｦ漢字a1!¥"),
+            ("all", "cp932", "ＡＢＣ　ガパヴ、。ー漢字￥", "ABC ｶﾞﾊﾟｳﾞ､｡ｰ漢字￥"),
+            ("all", "euc-jp", "ＡＢＣ　ガパヴ、。ー漢字￣￥", "ABC ｶﾞﾊﾟｳﾞ､｡ｰ漢字¯￥"),
+            ("digit", "utf-8", "ＡＢ１２", "ＡＢ12"),
             ("kana", "utf-8", "ＡＢＣ　ガ゛", "ＡＢＣ　ｶﾞﾞ"),
             ("wide", "utf-8", "Hello, 2026!", "Ｈｅｌｌｏ，　２０２６！"),
+            ("hira2kata", "cp932", "ひらがなゝ、カナ", "ヒラガナヽ、カナ"),
+            ("kata2hira", "utf-8", "カタカナヾヷｶ", "かたかなゞヷｶ"),
         ]
         for s, enc, text, expected in cases:
             with self.subTest(set=s, encoding=enc, text=text):
-                codec, locale = CODECS[enc]
-                got = run(os.path.join(TABLES, s, enc), locale, (text + "\n").encode(codec))
-                self.assertEqual(got.decode(codec), expected + "\r\n\r\n\r\n")
+                self.assertEqual(convert(ZENFOLD, os.path.join(TABLES, s, enc), enc, text + "\n"), expected + "\n")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,107 @@
+# Install rules and the Debian package (cpack -G DEB), included by the
+# top-level CMakeLists.txt after GNUInstallDirs.
+
+# The maintainer address is a placeholder until the project has a mail domain.
+set(ZENFOLD_PLACEHOLDER "zenfold developers <zenfold@localhost>")
+set(ZENFOLD_MAINTAINER "${ZENFOLD_PLACEHOLDER}" CACHE STRING
+    "Maintainer of the Debian package, as: Name <address>")
+
+install(TARGETS zenfold RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/tables/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zenfold/tables)
+
+# Install rules for companion commands come before this file; what they need
+# (python3, say) they put in CPACK_DEBIAN_PACKAGE_DEPENDS, which is kept.
+set(zenfold_depends ${CPACK_DEBIAN_PACKAGE_DEPENDS})
+
+# Manual pages (every docs/*.1) and the changelog are installed compressed by
+# gzip -9n, which leaves out name and time stamp so that every build gives the
+# same bytes; without gzip they are installed as they are.
+find_program(ZENFOLD_GZIP gzip)
+set(zenfold_compressed "")
+function(zenfold_install_compressed source name destination)
+  if(ZENFOLD_GZIP)
+    set(copy ${PROJECT_BINARY_DIR}/compressed/${name})
+    add_custom_command(OUTPUT ${copy}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+      COMMAND ${ZENFOLD_GZIP} -9nf ${copy}
+      DEPENDS ${source} VERBATIM)
+    install(FILES ${copy}.gz DESTINATION ${destination})
+    set(zenfold_compressed ${zenfold_compressed} ${copy}.gz PARENT_SCOPE)
+  else()
+    install(FILES ${source} DESTINATION ${destination} RENAME ${name})
+  endif()
+endfunction()
+
+file(GLOB zenfold_manual_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.1)
+foreach(page IN LISTS zenfold_manual_pages)
+  get_filename_component(name ${page} NAME)
+  zenfold_install_compressed(${page} ${name} ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+
+# The changelog's entries are signed with the placeholder address; the
+# package's copy is signed by its maintainer. Its newest entry names the
+# version being built.
+file(READ ${PROJECT_SOURCE_DIR}/packaging/changelog changelog)
+if(NOT changelog MATCHES "^zenfold \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog does not begin with an entry for version "
+                      "${PROJECT_VERSION}: add one on top")
+endif()
+string(REPLACE "${ZENFOLD_PLACEHOLDER}" "${ZENFOLD_MAINTAINER}" changelog "${changelog}")
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog CONTENT "${changelog}" @ONLY)
+zenfold_install_compressed(${PROJECT_BINARY_DIR}/packaging/changelog changelog ${CMAKE_INSTALL_DOCDIR})
+add_custom_target(zenfold_compressed_docs ALL DEPENDS ${zenfold_compressed})
+
+# The copyright file in Debian's machine-readable format, its licence text
+# taken from LICENSE (indented by one space, blank lines as " .").
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${license}")
+set(ZENFOLD_COPYRIGHT "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "^.*\n\nPermission" "Permission" license "${license}")
+string(STRIP "${license}" license)
+string(REPLACE "\n\n" "\n.\n" license "${license}")
+string(REPLACE "\n" "\n " ZENFOLD_LICENSE_TEXT " ${license}")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# lintian: the table files' national encodings are overridden, and so is the
+# maintainer address, in the control file and the changelog, when it has no
+# mail domain (as the placeholder has none).
+set(ZENFOLD_MAINTAINER_OVERRIDE "")
+if(ZENFOLD_MAINTAINER MATCHES "<([^>]*@(localhost[^>]*|[^.>]*))>")
+  string(CONCAT ZENFOLD_MAINTAINER_OVERRIDE
+         "# The maintainer address is a placeholder until the project has a mail domain.\n"
+         "zenfold: bogus-mail-host Maintainer ${CMAKE_MATCH_1}\n"
+         "zenfold: bogus-mail-host-in-debian-changelog ${CMAKE_MATCH_1} *")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/packaging/lintian-overrides.in
+               ${PROJECT_BINARY_DIR}/packaging/lintian-overrides @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zenfold)
+
+find_program(ZENFOLD_DPKG_SHLIBDEPS dpkg-shlibdeps)
+set(CPACK_PACKAGE_NAME zenfold)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${ZENFOLD_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZENFOLD_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "zenfold reads text from standard input and replaces each character listed in
+zenkaku.def by its one or two replacement characters from hankaku.def,
+writing every other character back unchanged. Output lines end in CR LF and
+two line ends close the output, unless ZENFOLD_LINE_ENDS=keep asks for the
+bytes as they were. It reads UTF-8, Shift_JIS, EUC-JP and other encodings.
+Ready-made tables convert full-width ASCII, signs and katakana to half-width,
+ASCII to full-width, and hiragana and katakana into each other. With them,
+zenfold-with converts a file in one word, in the locale's encoding, and
+zenfold-tables builds and checks tables of one's own.")
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+if(ZENFOLD_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${zenfold_depends})
+else()
+  string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS libc6 ${zenfold_depends})
+endif()
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+include(CPack)
