@@ -95,17 +95,15 @@ KERNEL_TARGET inline const unsigned char* byte_blocks(const unsigned char* s, co
     return s + skip;
 }
 
-// The marks of the pair block at p, the characters of two bytes that begin
-// in it, and whether its first byte is a second byte.
+// The marks of the pair block at p, and whether its first byte is a second byte.
 template <class V>
 KERNEL_TARGET inline void test_pairs(const V& v, const unsigned char* p, std::uint64_t crlf, std::uint64_t& carry,
-                                     std::uint64_t& marks, std::uint64_t& pairs, bool& starts_inside)
+                                     std::uint64_t& marks, bool& starts_inside)
 {
     starts_inside = carry != 0;
     std::uint64_t hits, leads, line_feeds;
     v.pairs(p, hits, leads, line_feeds);
     std::uint64_t starts = ~second_bytes(leads, carry);
-    pairs = leads & starts;
     marks = (hits | (line_feeds & leads & crlf)) & starts;
 }
 
@@ -119,21 +117,21 @@ KERNEL_TARGET inline const unsigned char* pair_blocks(const unsigned char* s, co
     const V v;
     const std::uint64_t crlf = scan.crlf ? ~0ull : 0;
     std::uint64_t carry = 0;
-    std::uint64_t marks, pairs;
+    std::uint64_t marks;
     bool inside;
-    test_pairs(v, s, crlf, carry, marks, pairs, inside);
+    test_pairs(v, s, crlf, carry, marks, inside);
     std::ptrdiff_t skip = 0;
     for (;;) {
         v.copy64(o + skip, s + skip);
-        std::uint64_t next_marks, next_pairs;
+        std::uint64_t next_marks;
         bool next_inside;
-        test_pairs(v, s + BLOCK_BYTES, crlf, carry, next_marks, next_pairs, next_inside);
+        test_pairs(v, s + BLOCK_BYTES, crlf, carry, next_marks, next_inside);
         std::ptrdiff_t delta = 0;
         const unsigned char* taken = s;
         for (; marks != 0; marks &= marks - 1) {
             unsigned i = (unsigned)__builtin_ctzll(marks);
             const unsigned char* p = s + i;
-            std::uint32_t value = pair_mark_value(p, pairs >> i & 1);
+            std::uint32_t value = pair_mark_value(p);
             if (value == 0) {
                 out = o + i + delta;
                 return p;
@@ -148,7 +146,6 @@ KERNEL_TARGET inline const unsigned char* pair_blocks(const unsigned char* s, co
         s += BLOCK_BYTES;
         o += BLOCK_BYTES + delta;
         marks = next_marks;
-        pairs = next_pairs;
         inside = next_inside;
         if (end - s < BLOCK_NEED || o > out_limit)
             break;

@@ -12,7 +12,7 @@ namespace {
 // W: the bytes of the window that the classes look at, 2 or 3.
 template <int W> struct avx2_vectors {
     static constexpr bool exact = true;
-    __m256i hi[WINDOW_BYTES], lo[WINDOW_BYTES];
+    __m256i hi[W], lo[W];
     __m256i nibble, line_feed, zero;
     __m256i lead_xor, lead_low, lead_span;
     __m256i euc_low, euc_span, euc_kana_span, euc_kana_lead;
@@ -21,7 +21,7 @@ template <int W> struct avx2_vectors {
     KERNEL_TARGET avx2_vectors()
     {
         const mark_classes& c = scan.classes;
-        for (int k = 0; k < WINDOW_BYTES; ++k) {
+        for (int k = 0; k < W; ++k) {
             hi[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)c.hi[k]));
             lo[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)c.lo[k]));
         }

@@ -13,7 +13,7 @@ namespace {
 // W: the bytes of the window that the classes look at, 2 or 3.
 template <int W> struct avx512_vectors {
     static constexpr bool exact = true;
-    __m512i hi[WINDOW_BYTES], lo[WINDOW_BYTES];
+    __m512i hi[W], lo[W];
     __m512i nibble, line_feed;
     __m512i lead_xor, lead_low, lead_span;
     __m512i euc_low, euc_span, euc_kana_span, euc_kana_lead;
@@ -22,7 +22,7 @@ template <int W> struct avx512_vectors {
     KERNEL_TARGET avx512_vectors()
     {
         const mark_classes& c = scan.classes;
-        for (int k = 0; k < WINDOW_BYTES; ++k) {
+        for (int k = 0; k < W; ++k) {
             hi[k] = repeated(c.hi[k]);
             lo[k] = repeated(c.lo[k]);
         }

@@ -19,8 +19,9 @@ inline constexpr std::ptrdiff_t BLOCK_NEED = 2 * BLOCK_BYTES + 4;
 // Converts whole blocks from s, a character boundary, writing from out,
 // while at least BLOCK_NEED bytes remain before end and out is at or before
 // out_limit; stops earlier at a mark it leaves to the character scans.
-// Returns where it stopped, a character boundary; out is moved to match.
-// Each block may write up to block_output_bound() bytes after out.
+// Returns where it stopped, never inside a character it replaced (in the
+// pair scan, a character boundary); out is moved to match. Each block may
+// write up to block_output_bound() bytes after out.
 using block_scan = const unsigned char* (*)(const unsigned char* s, const unsigned char* end, unsigned char*& out,
                                             const unsigned char* out_limit);
 

@@ -192,19 +192,28 @@ static void prepare_byte_marks(const encoding& enc)
     }
 }
 
-// The pair scan's lookup of marks, for the characters that can be marked.
+// The pair scan's lookup of marks: by the two bytes at the mark, whether
+// they make a character of two bytes or the first stands alone.
 static void prepare_pair_marks(const encoding& enc)
 {
     const std::uint32_t no_work = mark_value(0);
     for (int b0 = 0; b0 < 256; ++b0) {
-        pair_marks[b0] = mark_value(scan.byte_entry[b0]);
-        bool pairs = scan.euc_jp ? b0 == 0x8e || (b0 >= 0xa1 && b0 <= 0xfe) : enc.lead[b0];
-        if (!pairs)
-            continue;
-        for (int b1 = 0; b1 < 256; ++b1)
-            pair_marks[b0 << 8 | b1] = direct_codes[b0 << 8 | b1] == 0 ? no_work : mark_value(direct_codes[b0 << 8 | b1]);
-        if (scan.crlf)
-            pair_marks[b0 << 8 | '\n'] = 0; // its line feed becomes CR LF
+        std::uint32_t* row = pair_marks + (b0 << 8);
+        std::uint32_t alone = mark_value(scan.byte_entry[b0]);
+        int first = 1, last = 0xff; // the second bytes that make a pair
+        if (scan.euc_jp) {
+            bool leads = b0 == 0x8e || (b0 >= 0xa1 && b0 <= 0xfe);
+            first = leads ? 0xa1 : 0x100;
+            last = b0 == 0x8e ? 0xdf : 0xfe;
+        } else if (!enc.lead[b0]) {
+            first = 0x100;
+        }
+        for (int b1 = 0; b1 < 256; ++b1) {
+            std::uint16_t code = direct_codes[b0 << 8 | b1];
+            row[b1] = b1 < first || b1 > last ? alone : code == 0 ? no_work : mark_value(code);
+        }
+        if (scan.crlf && first <= '\n')
+            row['\n'] = 0; // a pair that ends in a line feed: written with CR LF
     }
 }
 

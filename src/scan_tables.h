@@ -82,8 +82,8 @@ inline constexpr int THREE_BYTE_LEADS = 4;
 extern std::uint32_t byte_mark_base[256];
 extern std::uint32_t byte_mark_key[256];
 extern std::uint32_t byte_marks[256 + THREE_BYTE_LEADS * 65536];
-// Pair scan: pair_marks[b] for a character of one byte b, pair_marks[b0 <<
-// 8 | b1] for one of two.
+// Pair scan: pair_marks[b0 << 8 | b1] for the character that begins with
+// b0, b1: of two bytes, or b0 alone.
 extern std::uint32_t pair_marks[65536];
 
 // The mark value of an entry.
@@ -99,11 +99,6 @@ inline std::uint32_t byte_mark_value(const unsigned char* p)
     return byte_marks[byte_mark_base[b] + (load_16(p + 1) & byte_mark_key[b])];
 }
 
-// The mark value of the character at p in the pair scan: a pair of bytes
-// when `pair`, else one byte.
-inline std::uint32_t pair_mark_value(const unsigned char* p, bool pair)
-{
-    // Without a branch: one byte is the pair's first, shifted down.
-    unsigned both = (unsigned)p[0] << 8 | p[1];
-    return pair_marks[both >> ((unsigned)!pair << 3)];
-}
+// The mark value of the character at p in the pair scan, with one more
+// byte readable after p.
+inline std::uint32_t pair_mark_value(const unsigned char* p) { return pair_marks[p[0] << 8 | p[1]]; }
