@@ -47,9 +47,9 @@ template <class V>
 KERNEL_TARGET inline const unsigned char* put_mark(const V& v, unsigned char* o, std::ptrdiff_t& delta,
                                                    const unsigned char* p, unsigned i, std::uint32_t value)
 {
-    unsigned in = value >> 16 & 0xff, out = value >> 24 & 0x7f;
+    unsigned in = mark_in_length(value), out = mark_out_length(value);
     unsigned char* to = o + i + delta;
-    v.copy16(to, mark_entries[value & 0xffff].bytes);
+    v.copy16(to, mark_value_entry(value).bytes);
     delta += (std::ptrdiff_t)out - (std::ptrdiff_t)in;
     v.copy64(to + out, p + in);
     return p + in;
@@ -79,7 +79,7 @@ KERNEL_TARGET inline const unsigned char* byte_blocks(const unsigned char* s, co
                 return p;
             }
             if constexpr (!V::exact)
-                if ((value & 0xffff) == 0)
+                if (&mark_value_entry(value) == mark_entries)
                     continue;
             taken = put_mark(v, o, delta, p, i, value);
         }
@@ -137,7 +137,7 @@ KERNEL_TARGET inline const unsigned char* pair_blocks(const unsigned char* s, co
                 return p;
             }
             if constexpr (!V::exact)
-                if ((value & 0xffff) == 0)
+                if (&mark_value_entry(value) == mark_entries)
                     continue;
             taken = put_mark(v, o, delta, p, i, value);
         }

@@ -15,7 +15,8 @@ std::uint32_t mark_value(std::uint16_t entry)
     if (entry == SLOW_ENTRY)
         return 0;
     const mark_entry& e = mark_entries[entry];
-    return MARK_VALUE | (std::uint32_t)e.out_length << 24 | (std::uint32_t)e.in_length << 16 | entry;
+    static_assert(sizeof mark_entries <= 0xffff, "entry offsets take 16 bits");
+    return (std::uint32_t)e.in_length << 24 | (std::uint32_t)e.out_length << 16 | (entry * sizeof(mark_entry) + 1);
 }
 
 // Encodes chars into e, line feeds as CR LF where crlf. Returns false if

@@ -71,13 +71,13 @@ bool prepare_scan_tables(const encoding& enc, bool keep_line_ends);
 void prepare_block_tables();
 
 // The entry of a mark from the bytes at it, in one lookup, as a mark
-// value: 0 for SLOW_ENTRY, else MARK_VALUE | out_length << 24 | in_length
-// << 16 | entry (mark_value). Byte scan: byte_marks[byte_mark_base[b] +
+// value: 0 for SLOW_ENTRY, else in_length << 24 | out_length << 16 | the
+// entry's offset in mark_entries, plus 1 (mark_value): ready for use
+// without a multiplication, and never 0. Byte scan: byte_marks[byte_mark_base[b] +
 // (key & byte_mark_key[b])], where b is the mark's first byte and key the
 // two bytes after it (the first lowest): for a byte that is a character of
 // its own, its place in the first 256 cells and no key; for the first byte
 // of three-byte UTF-8 characters, a table of its own.
-inline constexpr std::uint32_t MARK_VALUE = 1u << 31;
 inline constexpr int THREE_BYTE_LEADS = 4;
 extern std::uint32_t byte_mark_base[256];
 extern std::uint32_t byte_mark_key[256];
@@ -86,8 +86,14 @@ extern std::uint32_t byte_marks[256 + THREE_BYTE_LEADS * 65536];
 // b0, b1: of two bytes, or b0 alone.
 extern std::uint32_t pair_marks[65536];
 
-// The mark value of an entry.
+// The mark value of an entry, and the parts of one.
 std::uint32_t mark_value(std::uint16_t entry);
+inline unsigned mark_in_length(std::uint32_t value) { return value >> 24; }
+inline unsigned mark_out_length(std::uint32_t value) { return value >> 16 & 0xff; }
+inline const mark_entry& mark_value_entry(std::uint32_t value)
+{
+    return *(const mark_entry*)((const unsigned char*)mark_entries + (value & 0xffff) - 1);
+}
 
 inline std::uint16_t load_16(const unsigned char* p) { return (std::uint16_t)(p[0] | p[1] << 8); }
 
