@@ -41,16 +41,17 @@ KERNEL_TARGET inline std::uint64_t second_bytes(std::uint64_t leads, std::uint64
 }
 
 // Writes the entry of the mark at p = s + i, by its mark value, over its
-// place and copies the rest of the block after it; delta is how much the
-// output has grown. Returns the end of the marked character.
+// place and copies the rest of the block after it. o is where the block's
+// first byte went, moved by how much the output has grown since; it moves
+// on by what this mark adds. Returns the end of the marked character.
 template <class V>
-KERNEL_TARGET inline const unsigned char* put_mark(const V& v, unsigned char* o, std::ptrdiff_t& delta,
-                                                   const unsigned char* p, unsigned i, std::uint32_t value)
+KERNEL_TARGET inline const unsigned char* put_mark(const V& v, unsigned char*& o, const unsigned char* p, unsigned i,
+                                                   std::uint32_t value)
 {
     unsigned in = mark_in_length(value), out = mark_out_length(value);
-    unsigned char* to = o + i + delta;
+    unsigned char* to = o + i;
     v.copy16(to, mark_value_entry(value).bytes);
-    delta += (std::ptrdiff_t)out - (std::ptrdiff_t)in;
+    o += (std::ptrdiff_t)out - (std::ptrdiff_t)in;
     v.copy64(to + out, p + in);
     return p + in;
 }
@@ -68,25 +69,24 @@ KERNEL_TARGET inline const unsigned char* byte_blocks(const unsigned char* s, co
     for (;;) {
         v.copy64(o + skip, s + skip);
         std::uint64_t next = v.bytes(s + BLOCK_BYTES);
-        std::ptrdiff_t delta = 0;
         const unsigned char* taken = s;
         for (; marks != 0; marks &= marks - 1) {
             unsigned i = (unsigned)__builtin_ctzll(marks);
             const unsigned char* p = s + i;
             std::uint32_t value = byte_mark_value(p);
             if (value == 0) {
-                out = o + i + delta;
+                out = o + i;
                 return p;
             }
             if constexpr (!V::exact)
                 if (&mark_value_entry(value) == mark_entries)
                     continue;
-            taken = put_mark(v, o, delta, p, i, value);
+            taken = put_mark(v, o, p, i, value);
         }
         skip = taken - (s + BLOCK_BYTES);
         skip = skip > 0 ? skip : 0;
         s += BLOCK_BYTES;
-        o += BLOCK_BYTES + delta;
+        o += BLOCK_BYTES;
         marks = next;
         if (end - s < BLOCK_NEED || o > out_limit)
             break;
@@ -126,25 +126,24 @@ KERNEL_TARGET inline const unsigned char* pair_blocks(const unsigned char* s, co
         std::uint64_t next_marks;
         bool next_inside;
         test_pairs(v, s + BLOCK_BYTES, crlf, carry, next_marks, next_inside);
-        std::ptrdiff_t delta = 0;
         const unsigned char* taken = s;
         for (; marks != 0; marks &= marks - 1) {
             unsigned i = (unsigned)__builtin_ctzll(marks);
             const unsigned char* p = s + i;
             std::uint32_t value = pair_mark_value(p);
             if (value == 0) {
-                out = o + i + delta;
+                out = o + i;
                 return p;
             }
             if constexpr (!V::exact)
                 if (&mark_value_entry(value) == mark_entries)
                     continue;
-            taken = put_mark(v, o, delta, p, i, value);
+            taken = put_mark(v, o, p, i, value);
         }
         skip = taken - (s + BLOCK_BYTES);
         skip = skip > 0 ? skip : 0;
         s += BLOCK_BYTES;
-        o += BLOCK_BYTES + delta;
+        o += BLOCK_BYTES;
         marks = next_marks;
         inside = next_inside;
         if (end - s < BLOCK_NEED || o > out_limit)

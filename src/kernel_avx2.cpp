@@ -52,15 +52,16 @@ template <int W> struct avx2_vectors {
         return (std::uint32_t)_mm256_movemask_epi8(low) | (std::uint64_t)(std::uint32_t)_mm256_movemask_epi8(high) << 32;
     }
 
+    // Bytes 0xff where no class marks the window at p.
     KERNEL_TARGET __m256i classes(const unsigned char* p) const
     {
         __m256i c = _mm256_and_si256(lookup(load(p), 0), lookup(load(p + 1), 1));
         if constexpr (W > 2)
             c = _mm256_and_si256(c, lookup(load(p + 2), 2));
-        return _mm256_xor_si256(_mm256_cmpeq_epi8(c, zero), _mm256_set1_epi8(-1));
+        return _mm256_cmpeq_epi8(c, zero);
     }
 
-    KERNEL_TARGET std::uint64_t bytes(const unsigned char* p) const { return bits(classes(p), classes(p + 32)); }
+    KERNEL_TARGET std::uint64_t bytes(const unsigned char* p) const { return ~bits(classes(p), classes(p + 32)); }
 
     // Bytes of v in first..first + span.
     KERNEL_TARGET static __m256i in_range(__m256i v, __m256i first, __m256i span)
