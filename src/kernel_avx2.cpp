@@ -9,14 +9,14 @@
 
 namespace {
 
-// W: the bytes of the window that the classes look at, 2 or 3.
-template <int W> struct avx2_vectors {
+// W: the bytes of the window that the classes look at, 2 or 3; EUC:
+// EUC-JP's rule for pair leads instead of a range of lead bytes.
+template <int W, bool EUC = false> struct avx2_vectors {
     static constexpr bool exact = true;
     __m256i hi[W], lo[W];
     __m256i nibble, line_feed, zero;
     __m256i lead_xor, lead_low, lead_span;
     __m256i euc_low, euc_span, euc_kana_span, euc_kana_lead;
-    bool euc_jp;
 
     KERNEL_TARGET avx2_vectors()
     {
@@ -35,7 +35,6 @@ template <int W> struct avx2_vectors {
         euc_span = _mm256_set1_epi8((char)(0xfe - 0xa1));
         euc_kana_span = _mm256_set1_epi8((char)(0xdf - 0xa1));
         euc_kana_lead = _mm256_set1_epi8((char)0x8e);
-        euc_jp = scan.euc_jp;
     }
 
     KERNEL_TARGET static __m256i load(const unsigned char* p) { return _mm256_loadu_si256((const __m256i*)p); }
@@ -72,7 +71,7 @@ template <int W> struct avx2_vectors {
 
     KERNEL_TARGET __m256i pair_leads(__m256i b0, __m256i b1) const
     {
-        if (euc_jp)
+        if constexpr (EUC)
             return _mm256_or_si256(_mm256_and_si256(in_range(b0, euc_low, euc_span), in_range(b1, euc_low, euc_span)),
                                    _mm256_and_si256(_mm256_cmpeq_epi8(b0, euc_kana_lead),
                                                     in_range(b1, euc_low, euc_kana_span)));
@@ -114,7 +113,9 @@ KERNEL_TARGET const unsigned char* avx2_bytes(const unsigned char* s, const unsi
 KERNEL_TARGET const unsigned char* avx2_pairs(const unsigned char* s, const unsigned char* end, unsigned char*& out,
                                               const unsigned char* out_limit)
 {
-    return pair_blocks<avx2_vectors<2>>(s, end, out, out_limit);
+    if (scan.euc_jp)
+        return pair_blocks<avx2_vectors<2, true>>(s, end, out, out_limit);
+    return pair_blocks<avx2_vectors<2, false>>(s, end, out, out_limit);
 }
 
 } // namespace

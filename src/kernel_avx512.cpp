@@ -10,14 +10,14 @@
 
 namespace {
 
-// W: the bytes of the window that the classes look at, 2 or 3.
-template <int W> struct avx512_vectors {
+// W: the bytes of the window that the classes look at, 2 or 3; EUC:
+// EUC-JP's rule for pair leads instead of a range of lead bytes.
+template <int W, bool EUC = false> struct avx512_vectors {
     static constexpr bool exact = true;
     __m512i hi[W], lo[W];
     __m512i nibble, line_feed;
     __m512i lead_xor, lead_low, lead_span;
     __m512i euc_low, euc_span, euc_kana_span, euc_kana_lead;
-    bool euc_jp;
 
     KERNEL_TARGET avx512_vectors()
     {
@@ -35,7 +35,6 @@ template <int W> struct avx512_vectors {
         euc_span = _mm512_set1_epi8((char)(0xfe - 0xa1));
         euc_kana_span = _mm512_set1_epi8((char)(0xdf - 0xa1));
         euc_kana_lead = _mm512_set1_epi8((char)0x8e);
-        euc_jp = scan.euc_jp;
     }
 
     // The sixteen bytes at p in each lane.
@@ -74,7 +73,7 @@ template <int W> struct avx512_vectors {
         __m512i b0 = load(p), b1 = load(p + 1);
         __m512i c = _mm512_and_si512(lookup(b0, 0), lookup(b1, 1));
         hits = _mm512_test_epi8_mask(c, c);
-        if (euc_jp)
+        if constexpr (EUC)
             leads = (in_range(b0, euc_low, euc_span) & in_range(b1, euc_low, euc_span)) |
                     (_mm512_cmpeq_epi8_mask(b0, euc_kana_lead) & in_range(b1, euc_low, euc_kana_span));
         else
@@ -104,7 +103,9 @@ KERNEL_TARGET const unsigned char* avx512_bytes(const unsigned char* s, const un
 KERNEL_TARGET const unsigned char* avx512_pairs(const unsigned char* s, const unsigned char* end, unsigned char*& out,
                                                 const unsigned char* out_limit)
 {
-    return pair_blocks<avx512_vectors<2>>(s, end, out, out_limit);
+    if (scan.euc_jp)
+        return pair_blocks<avx512_vectors<2, true>>(s, end, out, out_limit);
+    return pair_blocks<avx512_vectors<2, false>>(s, end, out, out_limit);
 }
 
 } // namespace
