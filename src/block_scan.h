@@ -1,6 +1,7 @@
 // The block loops, shared by the vector kernels: each kernel's file
 // includes this with KERNEL_TARGET (the instruction set's target attribute)
-// defined, and instantiates the loops with its vector operations V:
+// defined, and instantiates the loops with its vector operations V<W, EUC>
+// (see byte_blocks and pair_blocks):
 //
 //   V v;                                   built once a call, from scan
 //   v.bytes(p)                             mark bits of the 64 bytes at p
@@ -56,24 +57,61 @@ KERNEL_TARGET inline const unsigned char* put_mark(const V& v, unsigned char*& o
     return p + in;
 }
 
-template <class V>
-KERNEL_TARGET inline const unsigned char* byte_blocks(const unsigned char* s, const unsigned char* end,
-                                                      unsigned char*& out, const unsigned char* out_limit)
+// The marks of byte blocks (UTF-8 and single-byte text).
+template <class V> struct byte_marks_of {
+    const V& v;
+    static constexpr bool by_pairs = false;
+
+    KERNEL_TARGET std::uint64_t test(const unsigned char* p, bool& starts_inside)
+    {
+        starts_inside = false;
+        return v.bytes(p);
+    }
+    KERNEL_TARGET static std::uint32_t value(const unsigned char* p) { return byte_mark_value(p); }
+};
+
+// The marks of pair blocks: of the characters that begin in the block, and
+// whether its first byte is a second byte (carry, for the next block).
+template <class V> struct pair_marks_of {
+    const V& v;
+    const std::uint64_t crlf = scan.crlf ? ~0ull : 0;
+    std::uint64_t carry = 0;
+    static constexpr bool by_pairs = true;
+
+    KERNEL_TARGET std::uint64_t test(const unsigned char* p, bool& starts_inside)
+    {
+        starts_inside = carry != 0;
+        std::uint64_t hits, leads, line_feeds;
+        v.pairs(p, hits, leads, line_feeds);
+        std::uint64_t starts = ~second_bytes(leads, carry);
+        return (hits | (line_feeds & leads & crlf)) & starts;
+    }
+    KERNEL_TARGET static std::uint32_t value(const unsigned char* p) { return pair_mark_value(p); }
+};
+
+// The block loop, with vector operations V and the marks M of V.
+template <class V, template <class> class M>
+KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const unsigned char* end,
+                                                 unsigned char*& out, const unsigned char* out_limit)
 {
     unsigned char* o = out;
     if (end - s < BLOCK_NEED || o > out_limit)
         return s;
     const V v;
-    std::uint64_t marks = v.bytes(s);
+    M<V> m{v};
+    bool inside;
+    std::uint64_t marks = m.test(s, inside);
     std::ptrdiff_t skip = 0; // bytes of the block a mark before it has taken
     for (;;) {
         v.copy64(o + skip, s + skip);
-        std::uint64_t next = v.bytes(s + BLOCK_BYTES);
+        // The next block is tested before this one's marks are taken.
+        bool next_inside;
+        std::uint64_t next = m.test(s + BLOCK_BYTES, next_inside);
         const unsigned char* taken = s;
         for (; marks != 0; marks &= marks - 1) {
             unsigned i = (unsigned)__builtin_ctzll(marks);
             const unsigned char* p = s + i;
-            std::uint32_t value = byte_mark_value(p);
+            std::uint32_t value = m.value(p);
             if (value == 0) {
                 out = o + i;
                 return p;
@@ -88,63 +126,6 @@ KERNEL_TARGET inline const unsigned char* byte_blocks(const unsigned char* s, co
         s += BLOCK_BYTES;
         o += BLOCK_BYTES;
         marks = next;
-        if (end - s < BLOCK_NEED || o > out_limit)
-            break;
-    }
-    out = o + skip;
-    return s + skip;
-}
-
-// The marks of the pair block at p, and whether its first byte is a second byte.
-template <class V>
-KERNEL_TARGET inline void test_pairs(const V& v, const unsigned char* p, std::uint64_t crlf, std::uint64_t& carry,
-                                     std::uint64_t& marks, bool& starts_inside)
-{
-    starts_inside = carry != 0;
-    std::uint64_t hits, leads, line_feeds;
-    v.pairs(p, hits, leads, line_feeds);
-    std::uint64_t starts = ~second_bytes(leads, carry);
-    marks = (hits | (line_feeds & leads & crlf)) & starts;
-}
-
-template <class V>
-KERNEL_TARGET inline const unsigned char* pair_blocks(const unsigned char* s, const unsigned char* end,
-                                                      unsigned char*& out, const unsigned char* out_limit)
-{
-    unsigned char* o = out;
-    if (end - s < BLOCK_NEED || o > out_limit)
-        return s;
-    const V v;
-    const std::uint64_t crlf = scan.crlf ? ~0ull : 0;
-    std::uint64_t carry = 0;
-    std::uint64_t marks;
-    bool inside;
-    test_pairs(v, s, crlf, carry, marks, inside);
-    std::ptrdiff_t skip = 0;
-    for (;;) {
-        v.copy64(o + skip, s + skip);
-        std::uint64_t next_marks;
-        bool next_inside;
-        test_pairs(v, s + BLOCK_BYTES, crlf, carry, next_marks, next_inside);
-        const unsigned char* taken = s;
-        for (; marks != 0; marks &= marks - 1) {
-            unsigned i = (unsigned)__builtin_ctzll(marks);
-            const unsigned char* p = s + i;
-            std::uint32_t value = pair_mark_value(p);
-            if (value == 0) {
-                out = o + i;
-                return p;
-            }
-            if constexpr (!V::exact)
-                if (&mark_value_entry(value) == mark_entries)
-                    continue;
-            taken = put_mark(v, o, p, i, value);
-        }
-        skip = taken - (s + BLOCK_BYTES);
-        skip = skip > 0 ? skip : 0;
-        s += BLOCK_BYTES;
-        o += BLOCK_BYTES;
-        marks = next_marks;
         inside = next_inside;
         if (end - s < BLOCK_NEED || o > out_limit)
             break;
@@ -156,6 +137,26 @@ KERNEL_TARGET inline const unsigned char* pair_blocks(const unsigned char* s, co
     }
     out = o + skip;
     return s + skip;
+}
+
+// A kernel's two scans, for its vector operations V<W, EUC>: W the bytes
+// of the window the classes look at, EUC EUC-JP's pair leads.
+template <template <int, bool> class V>
+KERNEL_TARGET inline const unsigned char* byte_blocks(const unsigned char* s, const unsigned char* end,
+                                                      unsigned char*& out, const unsigned char* out_limit)
+{
+    if (scan.classes.width > 2)
+        return blocks<V<3, false>, byte_marks_of>(s, end, out, out_limit);
+    return blocks<V<2, false>, byte_marks_of>(s, end, out, out_limit);
+}
+
+template <template <int, bool> class V>
+KERNEL_TARGET inline const unsigned char* pair_blocks(const unsigned char* s, const unsigned char* end,
+                                                      unsigned char*& out, const unsigned char* out_limit)
+{
+    if (scan.euc_jp)
+        return blocks<V<2, true>, pair_marks_of>(s, end, out, out_limit);
+    return blocks<V<2, false>, pair_marks_of>(s, end, out, out_limit);
 }
 
 } // namespace

@@ -11,7 +11,7 @@ namespace {
 
 // W: the bytes of the window that the classes look at, 2 or 3; EUC:
 // EUC-JP's rule for pair leads instead of a range of lead bytes.
-template <int W, bool EUC = false> struct avx2_vectors {
+template <int W, bool EUC> struct avx2_vectors {
     static constexpr bool exact = true;
     __m256i hi[W], lo[W];
     __m256i nibble, line_feed, zero;
@@ -102,25 +102,10 @@ template <int W, bool EUC = false> struct avx2_vectors {
     }
 };
 
-KERNEL_TARGET const unsigned char* avx2_bytes(const unsigned char* s, const unsigned char* end, unsigned char*& out,
-                                              const unsigned char* out_limit)
-{
-    if (scan.classes.width > 2)
-        return byte_blocks<avx2_vectors<3>>(s, end, out, out_limit);
-    return byte_blocks<avx2_vectors<2>>(s, end, out, out_limit);
-}
-
-KERNEL_TARGET const unsigned char* avx2_pairs(const unsigned char* s, const unsigned char* end, unsigned char*& out,
-                                              const unsigned char* out_limit)
-{
-    if (scan.euc_jp)
-        return pair_blocks<avx2_vectors<2, true>>(s, end, out, out_limit);
-    return pair_blocks<avx2_vectors<2, false>>(s, end, out, out_limit);
-}
-
 } // namespace
 
-bool avx2_supported() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2"); }
-extern const block_kernel avx2_kernel = {"avx2", avx2_supported, avx2_bytes, avx2_pairs};
+static bool avx2_supported() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2"); }
+extern const block_kernel avx2_kernel = {"avx2", avx2_supported, byte_blocks<avx2_vectors>,
+                                        pair_blocks<avx2_vectors>};
 
 #endif

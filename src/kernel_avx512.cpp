@@ -12,7 +12,7 @@ namespace {
 
 // W: the bytes of the window that the classes look at, 2 or 3; EUC:
 // EUC-JP's rule for pair leads instead of a range of lead bytes.
-template <int W, bool EUC = false> struct avx512_vectors {
+template <int W, bool EUC> struct avx512_vectors {
     static constexpr bool exact = true;
     __m512i hi[W], lo[W];
     __m512i nibble, line_feed;
@@ -92,28 +92,13 @@ template <int W, bool EUC = false> struct avx512_vectors {
     }
 };
 
-KERNEL_TARGET const unsigned char* avx512_bytes(const unsigned char* s, const unsigned char* end, unsigned char*& out,
-                                                const unsigned char* out_limit)
-{
-    if (scan.classes.width > 2)
-        return byte_blocks<avx512_vectors<3>>(s, end, out, out_limit);
-    return byte_blocks<avx512_vectors<2>>(s, end, out, out_limit);
-}
-
-KERNEL_TARGET const unsigned char* avx512_pairs(const unsigned char* s, const unsigned char* end, unsigned char*& out,
-                                                const unsigned char* out_limit)
-{
-    if (scan.euc_jp)
-        return pair_blocks<avx512_vectors<2, true>>(s, end, out, out_limit);
-    return pair_blocks<avx512_vectors<2, false>>(s, end, out, out_limit);
-}
-
 } // namespace
 
-bool avx512_supported()
+static bool avx512_supported()
 {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2");
 }
-extern const block_kernel avx512_kernel = {"avx512", avx512_supported, avx512_bytes, avx512_pairs};
+extern const block_kernel avx512_kernel = {"avx512", avx512_supported, byte_blocks<avx512_vectors>,
+                                        pair_blocks<avx512_vectors>};
 
 #endif

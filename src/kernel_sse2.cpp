@@ -13,12 +13,13 @@
 
 namespace {
 
-struct sse2_vectors {
+// Window width W does not matter here; EUC: EUC-JP's rule for pair leads.
+template <int W, bool EUC> struct sse2_vectors {
     static constexpr bool exact = false;
     __m128i list[scan_tables::FIRST_LISTED], low, span;
     __m128i line_feed, zero, lead_xor, lead_low, lead_span;
     __m128i euc_low, euc_span, euc_kana_span, euc_kana_lead;
-    bool ranged, none, euc_jp;
+    bool ranged, none;
 
     KERNEL_TARGET sse2_vectors()
     {
@@ -37,7 +38,6 @@ struct sse2_vectors {
         euc_span = _mm_set1_epi8((char)(0xfe - 0xa1));
         euc_kana_span = _mm_set1_epi8((char)(0xdf - 0xa1));
         euc_kana_lead = _mm_set1_epi8((char)0x8e);
-        euc_jp = scan.euc_jp;
     }
 
     KERNEL_TARGET static __m128i load(const unsigned char* p) { return _mm_loadu_si128((const __m128i*)p); }
@@ -79,7 +79,7 @@ struct sse2_vectors {
 
     KERNEL_TARGET __m128i pair_leads(__m128i b0, __m128i b1) const
     {
-        if (euc_jp)
+        if constexpr (EUC)
             return _mm_or_si128(_mm_and_si128(in_range(b0, euc_low, euc_span), in_range(b1, euc_low, euc_span)),
                                 _mm_and_si128(_mm_cmpeq_epi8(b0, euc_kana_lead), in_range(b1, euc_low, euc_kana_span)));
         return _mm_andnot_si128(_mm_cmpeq_epi8(b1, zero), in_range(_mm_xor_si128(b0, lead_xor), lead_low, lead_span));
@@ -113,21 +113,10 @@ struct sse2_vectors {
     }
 };
 
-KERNEL_TARGET const unsigned char* sse2_bytes(const unsigned char* s, const unsigned char* end, unsigned char*& out,
-                                              const unsigned char* out_limit)
-{
-    return byte_blocks<sse2_vectors>(s, end, out, out_limit);
-}
-
-KERNEL_TARGET const unsigned char* sse2_pairs(const unsigned char* s, const unsigned char* end, unsigned char*& out,
-                                              const unsigned char* out_limit)
-{
-    return pair_blocks<sse2_vectors>(s, end, out, out_limit);
-}
-
 } // namespace
 
-bool sse2_supported() { return __builtin_cpu_supports("sse2"); }
-extern const block_kernel sse2_kernel = {"sse2", sse2_supported, sse2_bytes, sse2_pairs};
+static bool sse2_supported() { return __builtin_cpu_supports("sse2"); }
+extern const block_kernel sse2_kernel = {"sse2", sse2_supported, byte_blocks<sse2_vectors>,
+                                        pair_blocks<sse2_vectors>};
 
 #endif

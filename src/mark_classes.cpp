@@ -217,20 +217,15 @@ void start_mark_classes(int window_width, text_kind text)
 {
     count = 0;
     width = window_width;
-    switch (text) {
-    case text_kind::utf8:
-        set_common(utf8_text, (int)std::size(utf8_text));
-        break;
-    case text_kind::shift_jis:
-        set_common(shift_jis_text, (int)std::size(shift_jis_text));
-        break;
-    case text_kind::euc_jp:
-        set_common(euc_jp_text, (int)std::size(euc_jp_text));
-        break;
-    case text_kind::other:
-        set_common(other_text, (int)std::size(other_text));
-        break;
-    }
+    struct text_of_kind {
+        const common_text* text;
+        int count;
+    };
+    static const text_of_kind texts[] = {{utf8_text, (int)std::size(utf8_text)},
+                                         {shift_jis_text, (int)std::size(shift_jis_text)},
+                                         {euc_jp_text, (int)std::size(euc_jp_text)},
+                                         {other_text, (int)std::size(other_text)}};
+    set_common(texts[(int)text].text, texts[(int)text].count);
 }
 
 void mark_window(const unsigned char* bytes, int n)
