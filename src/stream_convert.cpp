@@ -54,7 +54,7 @@ bool force_stream_kernel(const char* name)
             if (!stream_kernel_supported(i))
                 return false;
             kernel_forced = true;
-            forced_kernel = block_kernels[i < stream_kernel_count() - 1 ? i : stream_kernel_count() - 1];
+            forced_kernel = block_kernels[i]; // null for "scalar", the last
             return true;
         }
     return false;

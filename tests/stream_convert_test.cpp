@@ -124,6 +124,7 @@ TEST_P(StreamConversion, WritesWhatTheLineLoopWrites)
         for_each_kernel([&](const char* kernel) {
             if (!prepare_stream_conversion(enc, keep))
                 return;
+            ASSERT_STREQ(stream_kernel_in_use(), kernel);
             for (int kind = 0; kind < 2; ++kind)
                 for (std::size_t c = 0; c < std::size(chunks); ++c) {
                     std::string got = convert(enc, text, (stream_kind)kind, chunks[c], true, keep);
