@@ -214,7 +214,7 @@ static void prepare_pair_marks(const encoding& enc)
             row[b1] = b1 < first || b1 > last ? alone : code == 0 ? no_work : mark_value(code);
         }
         if (scan.crlf && first <= '\n')
-            row['\n'] = 0; // a pair that ends in a line feed: written with CR LF
+            row[(unsigned char)'\n'] = 0; // a pair that ends in a line feed: written with CR LF
     }
 }
 
