@@ -160,8 +160,13 @@ report "full tables (1023 + 511 ideographs) over the usual ones, synthetic mix" 
   "$(ratio "$(median "$data/full.json" 0)" "$(median "$data/full.json" 1)")" "<= 1.5"
 
 : > "$data/empty"
-compare 100 "$data/start.json" \
-  "sh -c 'cd $utf8_tables && exec $zenfold < $data/empty > $out'" \
-  "sh -c 'exec cat < $data/empty > $out'"
-report "start-up, empty input, over cat's" \
-  "$(ratio "$(median "$data/start.json" 0)" "$(median "$data/start.json" 1)")" "<= 1.2"
+# Start-up swings most with the machine's load: the median of three rounds.
+startup=()
+for _ in 1 2 3; do
+  compare 100 "$data/start.json" \
+    "sh -c 'cd $utf8_tables && exec $zenfold < $data/empty > $out'" \
+    "sh -c 'exec cat < $data/empty > $out'"
+  startup+=("$(ratio "$(median "$data/start.json" 0)" "$(median "$data/start.json" 1)")")
+done
+report "start-up, empty input, over cat's (median of 3 x 100 runs)" \
+  "$(printf '%s\n' "${startup[@]}" | sort -n | sed -n 2p)" "<= 1.2"
