@@ -212,33 +212,6 @@ TEST_P(StreamConversion, LongRunsAcrossBuffers)
         });
 }
 
-// Runs of bytes that can all be lead bytes, of every length and crossing
-// block ends at every place: where characters begin follows from where the
-// run began, carried from block to block.
-TEST_P(StreamConversion, RunsOfLeadBytesAcrossBlocks)
-{
-    const encoding_case& ec = GetParam();
-    encoding enc;
-    ASSERT_TRUE(encoding_for_codeset(ec.codeset, enc));
-    if (enc.kind != encoding_kind::double_byte && enc.kind != encoding_kind::euc_jp)
-        GTEST_SKIP() << "no pairs";
-    // Two-byte characters made of one lead byte twice: \xa4\xa4 and the like
-    // read differently by parity. The table converts one of them.
-    const unsigned char lead = enc.kind == encoding_kind::euc_jp ? 0xa4 : 0x82;
-    set_single_entry(lead << 8 | lead, L'#');
-    std::string text;
-    for (int length = 1; length < 140; ++length)
-        text += std::string((std::size_t)(length % 67), 'x') + std::string((std::size_t)length, (char)lead) + "\n";
-    for (bool keep : {false, true})
-        for_each_kernel([&](const char* kernel) {
-            ASSERT_TRUE(prepare_stream_conversion(enc, keep));
-            for (std::size_t chunk : {(std::size_t)131, INPUT_BUFFER})
-                ASSERT_EQ(show_bytes(convert(enc, text, stream_kind::file, chunk, true, keep)),
-                          show_bytes(convert(enc, text, stream_kind::file, chunk, false, keep)))
-                    << ec.codeset << " kernel " << kernel;
-        });
-}
-
 INSTANTIATE_TEST_SUITE_P(Encodings, StreamConversion, testing::ValuesIn(encoding_cases),
                          [](const testing::TestParamInfo<encoding_case>& info) {
                              std::string name;
@@ -251,6 +224,32 @@ INSTANTIATE_TEST_SUITE_P(Encodings, StreamConversion, testing::ValuesIn(encoding
 } // namespace
 
 namespace {
+
+// Runs of bytes that can all be lead bytes, of every length and crossing
+// block ends at every place: where characters begin follows from where the
+// run began, carried from block to block.
+TEST(StreamConversionPairs, RunsOfLeadBytesAcrossBlocks)
+{
+    for (const char* codeset : {"SJIS", "EUC-JP", "GBK"}) {
+        encoding enc;
+        ASSERT_TRUE(encoding_for_codeset(codeset, enc));
+        // Two-byte characters made of one lead byte twice, which runs of it
+        // read differently by parity. The table converts that character.
+        const unsigned char lead = enc.kind == encoding_kind::euc_jp ? 0xa4 : 0x82;
+        set_single_entry(lead << 8 | lead, L'#');
+        std::string text;
+        for (int length = 1; length < 140; ++length)
+            text += std::string((std::size_t)(length % 67), 'x') + std::string((std::size_t)length, (char)lead) + "\n";
+        for (bool keep : {false, true})
+            for_each_kernel([&](const char* kernel) {
+                ASSERT_TRUE(prepare_stream_conversion(enc, keep));
+                for (std::size_t chunk : {(std::size_t)131, INPUT_BUFFER})
+                    ASSERT_EQ(show_bytes(convert(enc, text, stream_kind::file, chunk, true, keep)),
+                              show_bytes(convert(enc, text, stream_kind::file, chunk, false, keep)))
+                        << codeset << " kernel " << kernel;
+            });
+    }
+}
 
 // The byte tables of one encoding do not linger into the next.
 TEST(StreamConversionAgain, PreparingForAnotherEncodingStartsAfresh)
