@@ -34,13 +34,3 @@ enum class text_kind { utf8, shift_jis, euc_jp, other };
 void start_mark_classes(int width, text_kind kind);
 void mark_window(const unsigned char* bytes, int n);
 void finish_mark_classes(mark_classes& out);
-
-// The class bits of the window at p (width bytes readable): the plain
-// version of the vector test.
-inline unsigned mark_class_of(const mark_classes& c, const unsigned char* p)
-{
-    unsigned bits = 0xff;
-    for (int k = 0; k < c.width; ++k)
-        bits &= c.hi[k][p[k] >> 4] & c.lo[k][p[k] & 15];
-    return bits;
-}

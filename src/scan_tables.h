@@ -73,11 +73,13 @@ void prepare_block_tables();
 // The entry of a mark from the bytes at it, in one lookup, as a mark
 // value: 0 for SLOW_ENTRY, else in_length << 24 | out_length << 16 | the
 // entry's offset in mark_entries, plus 1 (mark_value): ready for use
-// without a multiplication, and never 0. Byte scan: byte_marks[byte_mark_base[b] +
-// (key & byte_mark_key[b])], where b is the mark's first byte and key the
-// two bytes after it (the first lowest): for a byte that is a character of
-// its own, its place in the first 256 cells and no key; for the first byte
-// of three-byte UTF-8 characters, a table of its own.
+// without a multiplication, and never 0.
+//
+// Byte scan: byte_marks[byte_mark_base[b] + (key & byte_mark_key[b])],
+// where b is the mark's first byte and key the two bytes after it (the
+// first lowest): for a byte that is a character of its own, its place in
+// the first 256 cells and no key; for the first byte of three-byte UTF-8
+// table characters, a table of its own.
 inline constexpr int THREE_BYTE_LEADS = 4;
 extern std::uint32_t byte_mark_base[256];
 extern std::uint32_t byte_mark_key[256];
