@@ -79,11 +79,11 @@ int main(int, char**)
     open_text_output(output, STDOUT_FILENO);
     input.raw = keep_line_ends;
     output.raw = keep_line_ends;
-    // A terminal gets each line as it is converted; everything else takes
-    // the byte-level path where the encoding and tables allow it.
     // ZENFOLD_KERNEL names the kernel to use (for tests and measurements);
     // a name this build or processor cannot run leaves the choice as it is.
     force_stream_kernel(std::getenv("ZENFOLD_KERNEL"));
+    // A terminal gets each line as it is converted; everything else takes
+    // the byte-level path where the encoding and tables allow it.
     bool by_stream = !output.is_terminal && prepare_stream_conversion(text_encoding, keep_line_ends);
     bool written = by_stream ? convert_stream(input, output) : convert_lines(input, output, text_encoding);
     if (!written || !flush_text_output(output))
