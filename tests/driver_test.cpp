@@ -98,6 +98,19 @@ TEST_F(Filter, EndOfFileMarkEndsPipesButNotFiles)
     EXPECT_EQ(run(input, stream_kind::pipe).out, "a\r\n\r\n");
 }
 
+// ZENFOLD_KERNEL picks the way through the text, never what is written; a
+// kernel the program lacks or the processor cannot run is passed over.
+TEST_F(Filter, TheKernelChangesNoByte)
+{
+    tables("Ａア\n", "Aｱ\n");
+    std::string input;
+    for (int i = 0; i < 3000; ++i)
+        input += i % 7 == 0 ? "Ａひア\n" : "xアy";
+    std::string expected = output(input);
+    for (const char* kernel : {"scalar", "sse2", "avx2", "avx512", "no-such-kernel", ""})
+        EXPECT_TRUE(output(input, {std::string("ZENFOLD_KERNEL=") + kernel}) == expected) << kernel;
+}
+
 TEST_F(Filter, ArgumentsChangeNothing)
 {
     tables("a\n", "b\n");
