@@ -41,20 +41,26 @@ KERNEL_TARGET inline std::uint64_t second_bytes(std::uint64_t leads, std::uint64
     return (even_bits ^ invert) & follows_lead;
 }
 
-// Writes the entry of the mark at p = s + i, by its mark value, over its
-// place and copies the rest of the block after it. o is where the block's
-// first byte went, moved by how much the output has grown since; it moves
-// on by what this mark adds. Returns the end of the marked character.
+// Where the input byte at p goes when the output is shift bytes ahead.
+KERNEL_TARGET inline unsigned char* shifted(const unsigned char* p, std::ptrdiff_t shift)
+{
+    return reinterpret_cast<unsigned char*>(reinterpret_cast<std::uintptr_t>(p) + (std::uintptr_t)shift);
+}
+
+// Writes the entry of the mark at p, by its mark value, over its place and
+// copies the rest of the block after it. shift, how far the output is ahead
+// of the input, moves on by what this mark adds. Returns the end of the
+// marked character.
 template <class V>
-KERNEL_TARGET inline const unsigned char* put_mark(const V& v, unsigned char*& o, const unsigned char* p, unsigned i,
+KERNEL_TARGET inline const unsigned char* put_mark(const V& v, std::ptrdiff_t& shift, const unsigned char* p,
                                                    std::uint32_t value)
 {
-    unsigned in = mark_in_length(value), out = mark_out_length(value);
-    unsigned char* to = o + i;
-    v.copy16(to, mark_value_entry(value).bytes);
-    o += (std::ptrdiff_t)out - (std::ptrdiff_t)in;
-    v.copy64(to + out, p + in);
-    return p + in;
+    const mark_entry& e = mark_value_entry(value);
+    v.copy16(shifted(p, shift), e.bytes);
+    const unsigned char* rest = p + e.in_length;
+    shift += e.growth;
+    v.copy64(shifted(rest, shift), rest);
+    return rest;
 }
 
 // The marks of byte blocks (UTF-8 and single-byte text).
@@ -94,48 +100,46 @@ template <class V, template <class> class M>
 KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const unsigned char* end,
                                                  unsigned char*& out, const unsigned char* out_limit)
 {
-    unsigned char* o = out;
-    if (end - s < BLOCK_NEED || o > out_limit)
+    if (end - s < BLOCK_NEED || out > out_limit)
         return s;
+    std::ptrdiff_t shift = reinterpret_cast<std::uintptr_t>(out) - reinterpret_cast<std::uintptr_t>(s);
     const V v;
     M<V> m{v};
     bool inside;
     std::uint64_t marks = m.test(s, inside);
     std::ptrdiff_t skip = 0; // bytes of the block a mark before it has taken
     for (;;) {
-        v.copy64(o + skip, s + skip);
+        v.copy64(shifted(s + skip, shift), s + skip);
         // The next block is tested before this one's marks are taken.
         bool next_inside;
         std::uint64_t next = m.test(s + BLOCK_BYTES, next_inside);
         const unsigned char* taken = s;
         for (; marks != 0; marks &= marks - 1) {
-            unsigned i = (unsigned)__builtin_ctzll(marks);
-            const unsigned char* p = s + i;
+            const unsigned char* p = s + __builtin_ctzll(marks);
             std::uint32_t value = m.value(p);
             if (value == 0) {
-                out = o + i;
+                out = shifted(p, shift);
                 return p;
             }
             if constexpr (!V::exact)
                 if (&mark_value_entry(value) == mark_entries)
                     continue;
-            taken = put_mark(v, o, p, i, value);
+            taken = put_mark(v, shift, p, value);
         }
         skip = taken - (s + BLOCK_BYTES);
         skip = skip > 0 ? skip : 0;
         s += BLOCK_BYTES;
-        o += BLOCK_BYTES;
         marks = next;
         inside = next_inside;
-        if (end - s < BLOCK_NEED || o > out_limit)
+        if (end - s < BLOCK_NEED || shifted(s, shift) > out_limit)
             break;
     }
     // A pair without work may end in the first byte of the block not taken.
     if (inside && skip == 0) {
-        *o = *s;
+        *shifted(s, shift) = *s;
         skip = 1;
     }
-    out = o + skip;
+    out = shifted(s + skip, shift);
     return s + skip;
 }
 

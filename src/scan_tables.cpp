@@ -14,9 +14,8 @@ std::uint32_t mark_value(std::uint16_t entry)
 {
     if (entry == SLOW_ENTRY)
         return 0;
-    const mark_entry& e = mark_entries[entry];
     static_assert(sizeof mark_entries <= 0xffff, "entry offsets take 16 bits");
-    return (std::uint32_t)e.in_length << 24 | (std::uint32_t)e.out_length << 16 | (entry * sizeof(mark_entry) + 1);
+    return (std::uint32_t)(entry * sizeof(mark_entry) + 1);
 }
 
 // Encodes chars into e, line feeds as CR LF where crlf. Returns false if
@@ -47,6 +46,7 @@ static bool prepare_entries(const encoding& enc, bool crlf)
     mark_entry& line_feed = mark_entries[LINE_FEED_ENTRY];
     line_feed.in_length = 1;
     line_feed.out_length = 2;
+    line_feed.growth = 1;
     line_feed.bytes[0] = '\r';
     line_feed.bytes[1] = '\n';
     scan.most_out_per_in = 2;
@@ -64,6 +64,7 @@ static bool prepare_entries(const encoding& enc, bool crlf)
             return;
         }
         e.in_length = (std::uint8_t)length;
+        e.growth = (std::int8_t)(e.out_length - length);
         int per_in = (e.out_length + length - 1) / length;
         if (per_in > scan.most_out_per_in)
             scan.most_out_per_in = per_in;

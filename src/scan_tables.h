@@ -11,12 +11,14 @@
 #include "tables.h"
 
 // A marked character: its in_length bytes of input become the out_length
-// bytes at the start of `bytes` (the rest is padding that copies may read).
+// bytes at the start of `bytes` (the rest is padding that copies may read);
+// growth is out_length - in_length.
 inline constexpr int ENTRY_BYTES = 16;
 struct alignas(32) mark_entry {
     unsigned char bytes[ENTRY_BYTES];
     std::uint8_t in_length;
     std::uint8_t out_length;
+    std::int8_t growth;
 };
 
 // mark_entries by conversion code (code 0: a mark that needs no work, which
@@ -71,9 +73,8 @@ bool prepare_scan_tables(const encoding& enc, bool keep_line_ends);
 void prepare_block_tables();
 
 // The entry of a mark from the bytes at it, in one lookup, as a mark
-// value: 0 for SLOW_ENTRY, else in_length << 24 | out_length << 16 | the
-// entry's offset in mark_entries, plus 1 (mark_value): ready for use
-// without a multiplication, and never 0.
+// value: 0 for SLOW_ENTRY, else the entry's offset in mark_entries, plus 1
+// (mark_value): ready for use without a multiplication, and never 0.
 //
 // Byte scan: byte_marks[byte_mark_base[b] + (key & byte_mark_key[b])],
 // where b is the mark's first byte and key the two bytes after it (the
@@ -88,10 +89,8 @@ extern std::uint32_t byte_marks[256 + THREE_BYTE_LEADS * 65536];
 // b0, b1: of two bytes, or b0 alone.
 extern std::uint32_t pair_marks[65536];
 
-// The mark value of an entry, and the parts of one.
+// The mark value of an entry, and the entry of one.
 std::uint32_t mark_value(std::uint16_t entry);
-inline unsigned mark_in_length(std::uint32_t value) { return value >> 24; }
-inline unsigned mark_out_length(std::uint32_t value) { return value >> 16 & 0xff; }
 inline const mark_entry& mark_value_entry(std::uint32_t value)
 {
     return *(const mark_entry*)((const unsigned char*)mark_entries + (value & 0xffff) - 1);
