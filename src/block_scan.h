@@ -103,6 +103,7 @@ KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const u
     if (end - s < BLOCK_NEED || out > out_limit)
         return s;
     std::ptrdiff_t shift = reinterpret_cast<std::uintptr_t>(out) - reinterpret_cast<std::uintptr_t>(s);
+    const unsigned char* const last = end - BLOCK_NEED; // the last place a block may start
     const V v;
     M<V> m{v};
     bool inside;
@@ -113,6 +114,9 @@ KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const u
         // The next block is tested before this one's marks are taken.
         bool next_inside;
         std::uint64_t next = m.test(s + BLOCK_BYTES, next_inside);
+        // Kept here: else the compiler moves the test past the loop and
+        // keeps its loads in registers across it.
+        __asm__("" : "+r"(next));
         const unsigned char* taken = s;
         for (; marks != 0; marks &= marks - 1) {
             const unsigned char* p = s + __builtin_ctzll(marks);
@@ -131,7 +135,7 @@ KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const u
         s += BLOCK_BYTES;
         marks = next;
         inside = next_inside;
-        if (end - s < BLOCK_NEED || shifted(s, shift) > out_limit)
+        if (s > last || shifted(s, shift) > out_limit)
             break;
     }
     // A pair without work may end in the first byte of the block not taken.

@@ -200,7 +200,7 @@ static void prepare_pair_marks(const encoding& enc)
 {
     const std::uint32_t no_work = mark_value(0);
     for (int b0 = 0; b0 < 256; ++b0) {
-        std::uint32_t* row = pair_marks + (b0 << 8);
+        std::uint32_t* column = pair_marks + b0;
         std::uint32_t alone = mark_value(scan.byte_entry[b0]);
         int first = 1, last = 0xff; // the second bytes that make a pair
         if (scan.euc_jp) {
@@ -212,10 +212,10 @@ static void prepare_pair_marks(const encoding& enc)
         }
         for (int b1 = 0; b1 < 256; ++b1) {
             std::uint16_t code = direct_codes[b0 << 8 | b1];
-            row[b1] = b1 < first || b1 > last ? alone : code == 0 ? no_work : mark_value(code);
+            column[b1 << 8] = b1 < first || b1 > last ? alone : code == 0 ? no_work : mark_value(code);
         }
         if (scan.crlf && first <= '\n')
-            row[(unsigned char)'\n'] = 0; // a pair that ends in a line feed: written with CR LF
+            column['\n' << 8] = 0; // a pair that ends in a line feed: written with CR LF
     }
 }
 

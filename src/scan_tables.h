@@ -85,15 +85,15 @@ inline constexpr int THREE_BYTE_LEADS = 4;
 extern std::uint32_t byte_mark_base[256];
 extern std::uint32_t byte_mark_key[256];
 extern std::uint32_t byte_marks[256 + THREE_BYTE_LEADS * 65536];
-// Pair scan: pair_marks[b0 << 8 | b1] for the character that begins with
-// b0, b1: of two bytes, or b0 alone.
+// Pair scan: pair_marks[b1 << 8 | b0] (the two bytes as one little-endian
+// load) for the character that begins with b0, b1: of two bytes, or b0 alone.
 extern std::uint32_t pair_marks[65536];
 
 // The mark value of an entry, and the entry of one.
 std::uint32_t mark_value(std::uint16_t entry);
 inline const mark_entry& mark_value_entry(std::uint32_t value)
 {
-    return *(const mark_entry*)((const unsigned char*)mark_entries + (value & 0xffff) - 1);
+    return *(const mark_entry*)((const unsigned char*)mark_entries + ((std::size_t)value - 1));
 }
 
 inline std::uint16_t load_16(const unsigned char* p) { return (std::uint16_t)(p[0] | p[1] << 8); }
@@ -108,4 +108,4 @@ inline std::uint32_t byte_mark_value(const unsigned char* p)
 
 // The mark value of the character at p in the pair scan, with one more
 // byte readable after p.
-inline std::uint32_t pair_mark_value(const unsigned char* p) { return pair_marks[p[0] << 8 | p[1]]; }
+inline std::uint32_t pair_mark_value(const unsigned char* p) { return pair_marks[load_16(p)]; }
