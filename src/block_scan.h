@@ -41,6 +41,15 @@ KERNEL_TARGET inline std::uint64_t second_bytes(std::uint64_t leads, std::uint64
     return (even_bits ^ invert) & follows_lead;
 }
 
+// The place of the lowest bit of a nonzero mask. (Written out: the
+// compiler's own clears the output register first, an instruction a mark.)
+KERNEL_TARGET inline std::uint64_t lowest_bit(std::uint64_t mask)
+{
+    std::uint64_t i;
+    __asm__("tzcnt %1, %0" : "=r"(i) : "r"(mask) : "cc");
+    return i;
+}
+
 // Where the input byte at p goes when the output is shift bytes ahead.
 KERNEL_TARGET inline unsigned char* shifted(const unsigned char* p, std::ptrdiff_t shift)
 {
@@ -119,14 +128,14 @@ KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const u
         __asm__("" : "+r"(next));
         const unsigned char* taken = s;
         for (; marks != 0; marks &= marks - 1) {
-            const unsigned char* p = s + __builtin_ctzll(marks);
+            const unsigned char* p = s + lowest_bit(marks);
             std::uint32_t value = m.value(p);
             if (value == 0) {
                 out = shifted(p, shift);
                 return p;
             }
             if constexpr (!V::exact)
-                if (&mark_value_entry(value) == mark_entries)
+                if (mark_value_no_work(value))
                     continue;
             taken = put_mark(v, shift, p, value);
         }

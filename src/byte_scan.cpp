@@ -164,7 +164,7 @@ scan_end scan_bytes(output_cursor& o, const unsigned char*& p, const unsigned ch
             if (byte_mark_key[b] != 0 && end - s >= 3) {
                 std::uint32_t v = byte_mark_value(s);
                 if (v != 0) {
-                    if (&mark_value_entry(v) != mark_entries && !o.put_entry(run, s, mark_value_entry(v)))
+                    if (!mark_value_no_work(v) && !o.put_entry(run, s, mark_value_entry(v)))
                         return scan_end::write_failed;
                     s += 3;
                     continue;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 scan_tables scan;
-mark_entry mark_entries[CODE_LIMIT + 1];
+mark_entry mark_entries[CODE_LIMIT + 2];
 std::uint32_t byte_mark_base[256];
 std::uint32_t byte_mark_key[256];
 std::uint32_t byte_marks[256 + THREE_BYTE_LEADS * 65536];
@@ -14,8 +14,7 @@ std::uint32_t mark_value(std::uint16_t entry)
 {
     if (entry == SLOW_ENTRY)
         return 0;
-    static_assert(sizeof mark_entries <= 0xffff, "entry offsets take 16 bits");
-    return (std::uint32_t)(entry * sizeof(mark_entry) + 1);
+    return (std::uint32_t)((entry == 0 ? NO_WORK_ENTRY : entry) * sizeof(mark_entry));
 }
 
 // Encodes chars into e, line feeds as CR LF where crlf. Returns false if
@@ -42,7 +41,7 @@ static bool encode_entry(const encoding& enc, bool crlf, const wchar_t* chars, i
 static bool prepare_entries(const encoding& enc, bool crlf)
 {
     // Only the entries of codes that characters have are ever read.
-    mark_entries[0] = mark_entry{};
+    mark_entries[0] = mark_entries[NO_WORK_ENTRY] = mark_entry{};
     mark_entry& line_feed = mark_entries[LINE_FEED_ENTRY];
     line_feed.in_length = 1;
     line_feed.out_length = 2;

@@ -22,8 +22,10 @@ struct alignas(32) mark_entry {
 };
 
 // mark_entries by conversion code (code 0: a mark that needs no work, which
-// writes nothing and takes nothing), then the line feed written as CR LF.
+// writes nothing and takes nothing), then the line feed written as CR LF,
+// then code 0's again, at an offset that is not 0, for the mark values.
 inline constexpr std::uint16_t LINE_FEED_ENTRY = CODE_LIMIT;
+inline constexpr std::uint16_t NO_WORK_ENTRY = CODE_LIMIT + 1;
 // Not an entry: a character the block scans leave to the character scans.
 inline constexpr std::uint16_t SLOW_ENTRY = 0xffff;
 
@@ -54,7 +56,7 @@ struct scan_tables {
 };
 
 extern scan_tables scan;
-extern mark_entry mark_entries[CODE_LIMIT + 1];
+extern mark_entry mark_entries[CODE_LIMIT + 2];
 
 // Calls f for every character listed in zenkaku_table, whatever its code.
 template <typename F> void for_each_entry(F f)
@@ -73,7 +75,7 @@ bool prepare_scan_tables(const encoding& enc, bool keep_line_ends);
 void prepare_block_tables();
 
 // The entry of a mark from the bytes at it, in one lookup, as a mark
-// value: 0 for SLOW_ENTRY, else the entry's offset in mark_entries, plus 1
+// value: 0 for SLOW_ENTRY, else the entry's offset in mark_entries
 // (mark_value): ready for use without a multiplication, and never 0.
 //
 // Byte scan: byte_marks[byte_mark_base[b] + (key & byte_mark_key[b])],
@@ -93,8 +95,9 @@ extern std::uint32_t pair_marks[65536];
 std::uint32_t mark_value(std::uint16_t entry);
 inline const mark_entry& mark_value_entry(std::uint32_t value)
 {
-    return *(const mark_entry*)((const unsigned char*)mark_entries + ((std::size_t)value - 1));
+    return *(const mark_entry*)((const unsigned char*)mark_entries + value);
 }
+inline bool mark_value_no_work(std::uint32_t value) { return &mark_value_entry(value) == &mark_entries[NO_WORK_ENTRY]; }
 
 inline std::uint16_t load_16(const unsigned char* p) { return (std::uint16_t)(p[0] | p[1] << 8); }
 
