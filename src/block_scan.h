@@ -86,22 +86,26 @@ template <class V> struct byte_marks_of {
 };
 
 // The marks of pair blocks: of the characters that begin in the block, and
-// whether its first byte is a second byte (carry, for the next block).
-template <class V> struct pair_marks_of {
-    const V& v;
-    const std::uint64_t crlf = scan.crlf ? ~0ull : 0;
-    std::uint64_t carry = 0;
-    static constexpr bool by_pairs = true;
+// whether its first byte is a second byte (carry, for the next block). With
+// CRLF, also the lead bytes before a line feed.
+template <bool CRLF> struct pair_marks {
+    template <class V> struct of {
+        const V& v;
+        std::uint64_t carry = 0;
+        static constexpr bool by_pairs = true;
 
-    KERNEL_TARGET std::uint64_t test(const unsigned char* p, bool& starts_inside)
-    {
-        starts_inside = carry != 0;
-        std::uint64_t hits, leads, line_feeds;
-        v.pairs(p, hits, leads, line_feeds);
-        std::uint64_t starts = ~second_bytes(leads, carry);
-        return (hits | (line_feeds & leads & crlf)) & starts;
-    }
-    KERNEL_TARGET static std::uint32_t value(const unsigned char* p) { return pair_mark_value(p); }
+        KERNEL_TARGET std::uint64_t test(const unsigned char* p, bool& starts_inside)
+        {
+            starts_inside = carry != 0;
+            std::uint64_t hits, leads, line_feeds;
+            v.pairs(p, hits, leads, line_feeds);
+            std::uint64_t starts = ~second_bytes(leads, carry);
+            if constexpr (CRLF)
+                hits |= line_feeds & leads;
+            return hits & starts;
+        }
+        KERNEL_TARGET static std::uint32_t value(const unsigned char* p) { return pair_mark_value(p); }
+    };
 };
 
 // The block loop, with vector operations V and the marks M of V.
@@ -172,8 +176,10 @@ KERNEL_TARGET inline const unsigned char* pair_blocks(const unsigned char* s, co
                                                       unsigned char*& out, const unsigned char* out_limit)
 {
     if (scan.euc_jp)
-        return blocks<V<2, true>, pair_marks_of>(s, end, out, out_limit);
-    return blocks<V<2, false>, pair_marks_of>(s, end, out, out_limit);
+        return scan.crlf ? blocks<V<2, true>, pair_marks<true>::template of>(s, end, out, out_limit)
+                         : blocks<V<2, true>, pair_marks<false>::template of>(s, end, out, out_limit);
+    return scan.crlf ? blocks<V<2, false>, pair_marks<true>::template of>(s, end, out, out_limit)
+                     : blocks<V<2, false>, pair_marks<false>::template of>(s, end, out, out_limit);
 }
 
 } // namespace
