@@ -19,8 +19,10 @@ static const block_kernel* kernel;
 // that short inputs do not wait for them.
 static bool kernel_ready;
 
-// Blocks that would not fit into the output buffer are written here first.
-static unsigned char staging[(BLOCK_BYTES + 4) * ENTRY_BYTES + BLOCK_BYTES + ENTRY_BYTES + COPY_SLACK];
+// Blocks that would not fit into the output buffer are written here first,
+// a few at a time: up to STAGED_RUN bytes, and what the last block may add.
+static constexpr std::ptrdiff_t STAGED_RUN = 256;
+static unsigned char staging[STAGED_RUN + (BLOCK_BYTES + 4) * ENTRY_BYTES + BLOCK_BYTES + ENTRY_BYTES + COPY_SLACK];
 
 // Padded, as copies may read COPY_SLACK bytes.
 static const unsigned char line_end[COPY_SLACK] = {'\r', '\n'};
@@ -105,10 +107,10 @@ static scan_end convert_buffer(text_output& out, const unsigned char*& p, const 
             if (o.at <= out_limit) {
                 s = blocks(s, end, o.at, out_limit);
             } else {
-                // Near the end of the output buffer: one block at a time,
-                // put in as any other bytes.
+                // Near the end of the output buffer: a few blocks at a
+                // time, put in as any other bytes.
                 unsigned char* staged = staging;
-                s = blocks(s, end, staged, staging);
+                s = blocks(s, end, staged, staging + STAGED_RUN);
                 if (!o.put(staging, (std::size_t)(staged - staging))) {
                     result = scan_end::write_failed;
                     break;
