@@ -145,8 +145,8 @@ class Building(unittest.TestCase):
 
     def test_a_result_of_three_characters_is_refused(self):
         loader = importlib.machinery.SourceFileLoader("zenfold_tables", ZENFOLD_TABLES_COMMAND)
-        spec = importlib.util.spec_from_loader("zenfold_tables", loader)
-        module = importlib.util.module_from_spec(spec)
+        module_info = importlib.util.spec_from_loader("zenfold_tables", loader)
+        module = importlib.util.module_from_spec(module_info)
         loader.exec_module(module)
         module.GROUPS["spelled"] = ("", lambda: [("ｶ", "ka")])
         with self.assertRaisesRegex(module.UsageError, r"^ガ \(U\+30AC\) would become 3 characters, kaﾞ; "):
