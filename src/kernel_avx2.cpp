@@ -60,7 +60,14 @@ template <int W, bool EUC> struct avx2_vectors {
         return _mm256_cmpeq_epi8(c, zero);
     }
 
-    KERNEL_TARGET std::uint64_t bytes(const unsigned char* p) const { return ~bits(classes(p), classes(p + 32)); }
+    KERNEL_TARGET std::uint64_t bytes(const unsigned char* p) const
+    {
+        // One half at a time: both at once need more registers than there
+        // are, and the class tables would be reloaded from the stack.
+        __m256i low = classes(p);
+        __asm__("" : "+x"(low));
+        return ~bits(low, classes(p + 32));
+    }
 
     // Bytes of v in first..first + span.
     KERNEL_TARGET static __m256i in_range(__m256i v, __m256i first, __m256i span)
@@ -81,12 +88,16 @@ template <int W, bool EUC> struct avx2_vectors {
     KERNEL_TARGET void pairs(const unsigned char* p, std::uint64_t& hits, std::uint64_t& leads,
                              std::uint64_t& line_feeds) const
     {
-        __m256i a0 = load(p), a1 = load(p + 1), b0 = load(p + 32), b1 = load(p + 33);
-        __m256i ca = _mm256_and_si256(lookup(a0, 0), lookup(a1, 1));
-        __m256i cb = _mm256_and_si256(lookup(b0, 0), lookup(b1, 1));
-        hits = ~bits(_mm256_cmpeq_epi8(ca, zero), _mm256_cmpeq_epi8(cb, zero));
-        leads = bits(pair_leads(a0, a1), pair_leads(b0, b1));
-        line_feeds = bits(_mm256_cmpeq_epi8(a1, line_feed), _mm256_cmpeq_epi8(b1, line_feed));
+        // One half at a time, as in bytes.
+        __m256i a0 = load(p), a1 = load(p + 1);
+        __m256i free_a = _mm256_cmpeq_epi8(_mm256_and_si256(lookup(a0, 0), lookup(a1, 1)), zero);
+        __m256i leads_a = pair_leads(a0, a1), line_feeds_a = _mm256_cmpeq_epi8(a1, line_feed);
+        __asm__("" : "+x"(free_a), "+x"(leads_a), "+x"(line_feeds_a));
+        __m256i b0 = load(p + 32), b1 = load(p + 33);
+        __m256i free_b = _mm256_cmpeq_epi8(_mm256_and_si256(lookup(b0, 0), lookup(b1, 1)), zero);
+        hits = ~bits(free_a, free_b);
+        leads = bits(leads_a, pair_leads(b0, b1));
+        line_feeds = bits(line_feeds_a, _mm256_cmpeq_epi8(b1, line_feed));
     }
 
     KERNEL_TARGET static void copy64(unsigned char* to, const unsigned char* from)
