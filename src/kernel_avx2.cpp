@@ -91,13 +91,13 @@ template <int W, bool EUC> struct avx2_vectors {
         // One half at a time, as in bytes.
         __m256i a0 = load(p), a1 = load(p + 1);
         __m256i free_a = _mm256_cmpeq_epi8(_mm256_and_si256(lookup(a0, 0), lookup(a1, 1)), zero);
-        __m256i leads_a = pair_leads(a0, a1), line_feeds_a = _mm256_cmpeq_epi8(a1, line_feed);
-        __asm__("" : "+x"(free_a), "+x"(leads_a), "+x"(line_feeds_a));
+        __m256i leads_a = pair_leads(a0, a1);
+        __asm__("" : "+x"(free_a), "+x"(leads_a));
         __m256i b0 = load(p + 32), b1 = load(p + 33);
         __m256i free_b = _mm256_cmpeq_epi8(_mm256_and_si256(lookup(b0, 0), lookup(b1, 1)), zero);
         hits = ~bits(free_a, free_b);
         leads = bits(leads_a, pair_leads(b0, b1));
-        line_feeds = bits(line_feeds_a, _mm256_cmpeq_epi8(b1, line_feed));
+        line_feeds = bits(_mm256_cmpeq_epi8(a1, line_feed), _mm256_cmpeq_epi8(b1, line_feed));
     }
 
     KERNEL_TARGET static void copy64(unsigned char* to, const unsigned char* from)
