@@ -9,7 +9,9 @@
 //                                          byte that begins a two-byte character
 //                                          if a character begins there), and
 //                                          the line feeds at p + 1
-//   v.copy64(to, from), v.copy16(to, from)
+//   v.copy64(to, from)
+//   v.take(s, o, i, value)                 the entry of the mark at s + i, by
+//                                          its mark value (see blocks)
 //   V::exact                               false when many marks need no work,
 //                                          which are then passed over
 //
@@ -50,28 +52,6 @@ KERNEL_TARGET inline std::uint64_t lowest_bit(std::uint64_t mask)
     return i;
 }
 
-// Where the input byte at p goes when the output is shift bytes ahead.
-KERNEL_TARGET inline unsigned char* shifted(const unsigned char* p, std::ptrdiff_t shift)
-{
-    return reinterpret_cast<unsigned char*>(reinterpret_cast<std::uintptr_t>(p) + (std::uintptr_t)shift);
-}
-
-// Writes the entry of the mark at p, by its mark value, over its place and
-// copies the rest of the block after it. shift, how far the output is ahead
-// of the input, moves on by what this mark adds. Returns the end of the
-// marked character.
-template <class V>
-KERNEL_TARGET inline const unsigned char* put_mark(const V& v, std::ptrdiff_t& shift, const unsigned char* p,
-                                                   std::uint32_t value)
-{
-    const mark_entry& e = mark_value_entry(value);
-    v.copy16(shifted(p, shift), e.bytes);
-    const unsigned char* rest = p + e.in_length;
-    shift += e.growth;
-    v.copy64(shifted(rest, shift), rest);
-    return rest;
-}
-
 // The marks of byte blocks (UTF-8 and single-byte text).
 template <class V> struct byte_marks_of {
     const V& v;
@@ -82,7 +62,22 @@ template <class V> struct byte_marks_of {
         starts_inside = false;
         return v.bytes(p);
     }
-    KERNEL_TARGET static std::uint32_t value(const unsigned char* p) { return byte_mark_value(p); }
+    // byte_mark_value of the mark at s + at, written out: compiled, the sum
+    // s + at takes an instruction and a register of its own.
+    KERNEL_TARGET static std::uint64_t value(const unsigned char* s, std::ptrdiff_t at)
+    {
+        std::uint64_t b, key; // (a 32-bit mov clears the upper half of key)
+        __asm__("movzbl (%[s],%[at]), %k[b]\n\t"
+                "movzwl 1(%[s],%[at]), %k[key]\n\t"
+                "and (%[keys],%[b],4), %k[key]\n\t"
+                "add (%[bases],%[b],4), %k[key]\n\t"
+                "mov (%[values],%[key],4), %k[key]"
+                : [b] "=&r"(b), [key] "=&r"(key)
+                : [s] "r"(s), [at] "r"(at), [keys] "r"(byte_mark_key), [bases] "r"(byte_mark_base),
+                  [values] "r"(byte_marks)
+                : "cc", "memory");
+        return key;
+    }
 };
 
 // The marks of pair blocks: of the characters that begin in the block, and
@@ -104,59 +99,84 @@ template <bool CRLF> struct pair_marks {
                 hits |= line_feeds & leads;
             return hits & starts;
         }
-        KERNEL_TARGET static std::uint32_t value(const unsigned char* p) { return pair_mark_value(p); }
+        KERNEL_TARGET static std::uint64_t value(const unsigned char* s, std::ptrdiff_t at)
+        {
+            return pair_mark_value(s + at);
+        }
     };
 };
 
 // The block loop, with vector operations V and the marks M of V.
+//
+// o is where the block's first byte goes in the output; each mark's entry is
+// written over its place, o moves on by what the mark adds, and the block is
+// copied again from the end of the marked character, so no branch depends
+// on how far apart the marks are. Places in a block are kept as indexes from
+// s, so that input and output are reached through s and o alike.
 template <class V, template <class> class M>
 KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const unsigned char* end,
                                                  unsigned char*& out, const unsigned char* out_limit)
 {
     if (end - s < BLOCK_NEED || out > out_limit)
         return s;
-    std::ptrdiff_t shift = reinterpret_cast<std::uintptr_t>(out) - reinterpret_cast<std::uintptr_t>(s);
-    const unsigned char* const last = end - BLOCK_NEED; // the last place a block may start
+    // The last place a block may start: BLOCK_NEED bytes before end, and
+    // near enough to s that every block's output begins at or before
+    // out_limit, even if every byte before it grows the most it can.
+    std::ptrdiff_t reach = (out_limit - out) / scan.most_out_per_in - 3;
+    reach = reach < end - BLOCK_NEED - s ? reach : end - BLOCK_NEED - s;
+    const unsigned char* const last = s + (reach > 0 ? reach : 0);
+    unsigned char* o = out;
     const V v;
     M<V> m{v};
     bool inside;
     std::uint64_t marks = m.test(s, inside);
-    std::ptrdiff_t skip = 0; // bytes of the block a mark before it has taken
+    v.copy64(o, s);
+    std::ptrdiff_t taken; // the end of the last character taken, from the block's start
     for (;;) {
-        v.copy64(shifted(s + skip, shift), s + skip);
         // The next block is tested before this one's marks are taken.
         bool next_inside;
         std::uint64_t next = m.test(s + BLOCK_BYTES, next_inside);
         // Kept here: else the compiler moves the test past the loop and
         // keeps its loads in registers across it.
         __asm__("" : "+r"(next));
-        const unsigned char* taken = s;
+        // At each mark, i is its place and then the end of its character.
+        std::ptrdiff_t i = 0;
         for (; marks != 0; marks &= marks - 1) {
-            const unsigned char* p = s + lowest_bit(marks);
-            std::uint32_t value = m.value(p);
+            std::ptrdiff_t at = (std::ptrdiff_t)lowest_bit(marks);
+            std::uint64_t value = m.value(s, at);
             if (value == 0) {
-                out = shifted(p, shift);
-                return p;
+                // (Summed apart from the lookup's own address, which then
+                // needs no register of its own.)
+                const unsigned char* stop = s;
+                __asm__("" : "+r"(stop));
+                out = o + at;
+                return stop + at;
             }
             if constexpr (!V::exact)
                 if (mark_value_no_work(value))
                     continue;
-            taken = put_mark(v, shift, p, value);
+            i = at;
+            v.take(s, o, i, value);
         }
-        skip = taken - (s + BLOCK_BYTES);
-        skip = skip > 0 ? skip : 0;
+        taken = i;
         s += BLOCK_BYTES;
+        o += BLOCK_BYTES;
         marks = next;
         inside = next_inside;
-        if (s > last || shifted(s, shift) > out_limit)
+        if (s > last)
             break;
+        // The 64 bytes after the 64 that the last copy took: the next block
+        // from the end of the last character taken, or all of it.
+        v.copy64(o + taken, s + taken);
     }
+    // The bytes of this block that a character of the last one took.
+    std::ptrdiff_t skip = taken > BLOCK_BYTES ? taken - BLOCK_BYTES : 0;
     // A pair without work may end in the first byte of the block not taken.
     if (inside && skip == 0) {
-        *shifted(s, shift) = *s;
+        o[0] = s[0];
         skip = 1;
     }
-    out = shifted(s + skip, shift);
+    out = o + skip;
     return s + skip;
 }
 

@@ -1,6 +1,8 @@
 // The AVX2 kernel: marks by nibble lookups, 32 bytes a shuffle.
 #include "kernels.h"
 
+#include <cstddef>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 
@@ -64,9 +66,9 @@ template <int W, bool EUC> struct avx2_vectors {
     {
         // One half at a time: both at once need more registers than there
         // are, and the class tables would be reloaded from the stack.
-        __m256i low = classes(p);
-        __asm__("" : "+x"(low));
-        return ~bits(low, classes(p + 32));
+        std::uint32_t low = (std::uint32_t)_mm256_movemask_epi8(classes(p));
+        __asm__("" : "+r"(low));
+        return ~((std::uint64_t)(std::uint32_t)_mm256_movemask_epi8(classes(p + 32)) << 32 | low);
     }
 
     // Bytes of v in first..first + span.
@@ -107,9 +109,27 @@ template <int W, bool EUC> struct avx2_vectors {
         _mm256_storeu_si256((__m256i*)(to + 32), b);
     }
 
-    KERNEL_TARGET static void copy16(unsigned char* to, const unsigned char* from)
+    // At a mark at s + i (o + i in the output) whose entry lies value bytes
+    // into mark_entries: writes the entry there, moves i past the marked
+    // character and o on by what the entry adds, and copies the 64 bytes
+    // from there again. Written out: compiled, it takes a third more
+    // instructions (separate address sums, and register moves), and it runs
+    // at every mark.
+    KERNEL_TARGET static void take(const unsigned char* s, unsigned char*& o, std::ptrdiff_t& i, std::uint64_t value)
     {
-        _mm_storeu_si128((__m128i*)to, _mm_loadu_si128((const __m128i*)from));
+        __m256i a, b;
+        __asm__("vmovdqu (%[entries],%[value]), %x[a]\n\t"
+                "vmovdqu %x[a], (%[o],%[i])\n\t"
+                "add %c[in_length](%[entries],%[value]), %[i]\n\t"
+                "add %c[growth](%[entries],%[value]), %[o]\n\t"
+                "vmovdqu (%[s],%[i]), %t[a]\n\t"
+                "vmovdqu 32(%[s],%[i]), %t[b]\n\t"
+                "vmovdqu %t[a], (%[o],%[i])\n\t"
+                "vmovdqu %t[b], 32(%[o],%[i])"
+                : [o] "+r"(o), [i] "+r"(i), [a] "=&x"(a), [b] "=&x"(b)
+                : [s] "r"(s), [entries] "r"(mark_entries), [value] "r"(value),
+                  [in_length] "i"(offsetof(mark_entry, in_length)), [growth] "i"(offsetof(mark_entry, growth))
+                : "cc", "memory");
     }
 };
 

@@ -2,6 +2,8 @@
 // with the bits of a block in mask registers.
 #include "kernels.h"
 
+#include <cstddef>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 
@@ -86,9 +88,26 @@ template <int W, bool EUC> struct avx512_vectors {
         _mm512_storeu_si512((void*)to, load(from));
     }
 
-    KERNEL_TARGET static void copy16(unsigned char* to, const unsigned char* from)
+    // At a mark at s + i (o + i in the output) whose entry lies value bytes
+    // into mark_entries: writes the entry there, moves i past the marked
+    // character and o on by what the entry adds, and copies the 64 bytes
+    // from there again. Written out: compiled, it takes a third more
+    // instructions (separate address sums, and register moves), and it runs
+    // at every mark.
+    KERNEL_TARGET static void take(const unsigned char* s, unsigned char*& o, std::ptrdiff_t& i, std::uint64_t value)
     {
-        _mm_storeu_si128((__m128i*)to, _mm_loadu_si128((const __m128i*)from));
+        __m128i entry;
+        __m512i a;
+        __asm__("vmovdqu (%[entries],%[value]), %x[entry]\n\t"
+                "vmovdqu %x[entry], (%[o],%[i])\n\t"
+                "add %c[in_length](%[entries],%[value]), %[i]\n\t"
+                "add %c[growth](%[entries],%[value]), %[o]\n\t"
+                "vmovdqu64 (%[s],%[i]), %g[a]\n\t"
+                "vmovdqu64 %g[a], (%[o],%[i])"
+                : [o] "+r"(o), [i] "+r"(i), [entry] "=&x"(entry), [a] "=&v"(a)
+                : [s] "r"(s), [entries] "r"(mark_entries), [value] "r"(value),
+                  [in_length] "i"(offsetof(mark_entry, in_length)), [growth] "i"(offsetof(mark_entry, growth))
+                : "cc", "memory");
     }
 };
 

@@ -16,7 +16,7 @@ int take_char(output_cursor& o, const unsigned char*& run, const unsigned char* 
     text_output& out = o.out;
     bool ok = write_bytes(out, run, (std::size_t)(s - run));
     if (code != 0)
-        ok = ok && write_bytes(out, mark_entries[code].bytes, mark_entries[code].out_length);
+        ok = ok && write_bytes(out, mark_entries[code].bytes, out_length(mark_entries[code]));
     else
         ok = ok && write_text(out, s, (std::size_t)used);
     o.reload();

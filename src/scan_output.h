@@ -40,7 +40,7 @@ struct output_cursor {
     // moves past that character.
     bool put_entry(const unsigned char*& run, const unsigned char* s, const mark_entry& e)
     {
-        bool ok = put(run, (std::size_t)(s - run)) && put(e.bytes, e.out_length);
+        bool ok = put(run, (std::size_t)(s - run)) && put(e.bytes, out_length(e));
         run = s + e.in_length;
         return ok;
     }

@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 // Building the tables the stream scans share.
 #include "scan_tables.h"
 
@@ -17,24 +19,23 @@ std::uint32_t mark_value(std::uint16_t entry)
     return (std::uint32_t)((entry == 0 ? NO_WORK_ENTRY : entry) * sizeof(mark_entry));
 }
 
-// Encodes chars into e, line feeds as CR LF where crlf. Returns false if
-// one has no bytes.
-static bool encode_entry(const encoding& enc, bool crlf, const wchar_t* chars, int count, mark_entry& e)
+// Encodes chars into e.bytes, line feeds as CR LF where crlf. Returns the
+// number of bytes, or -1 if a character has none or they do not fit.
+static int encode_entry(const encoding& enc, bool crlf, const wchar_t* chars, int count, mark_entry& e)
 {
     int n = 0;
     for (int i = 0; i < count; ++i) {
         unsigned char bytes[MAX_CHAR_BYTES];
         int length = encode_char(enc, chars[i], bytes);
         if (length < 0 || n + 2 * length > ENTRY_BYTES)
-            return false;
+            return -1;
         for (int k = 0; k < length; ++k) {
             if (bytes[k] == '\n' && crlf)
                 e.bytes[n++] = '\r';
             e.bytes[n++] = bytes[k];
         }
     }
-    e.out_length = (std::uint8_t)n;
-    return true;
+    return n;
 }
 
 // The entries of every code, and how much a marked character may grow.
@@ -44,7 +45,6 @@ static bool prepare_entries(const encoding& enc, bool crlf)
     mark_entries[0] = mark_entries[NO_WORK_ENTRY] = mark_entry{};
     mark_entry& line_feed = mark_entries[LINE_FEED_ENTRY];
     line_feed.in_length = 1;
-    line_feed.out_length = 2;
     line_feed.growth = 1;
     line_feed.bytes[0] = '\r';
     line_feed.bytes[1] = '\n';
@@ -58,13 +58,14 @@ static bool prepare_entries(const encoding& enc, bool crlf)
             return;
         wchar_t chars[2];
         mark_entry& e = mark_entries[code];
-        if (length <= 0 || !encode_entry(enc, crlf, chars, replacement_of(code, chars), e)) {
+        int out_length = length <= 0 ? -1 : encode_entry(enc, crlf, chars, replacement_of(code, chars), e);
+        if (out_length < 0) {
             ok = false;
             return;
         }
-        e.in_length = (std::uint8_t)length;
-        e.growth = (std::int8_t)(e.out_length - length);
-        int per_in = (e.out_length + length - 1) / length;
+        e.in_length = length;
+        e.growth = out_length - length;
+        int per_in = (out_length + length - 1) / length;
         if (per_in > scan.most_out_per_in)
             scan.most_out_per_in = per_in;
     });
@@ -243,6 +244,7 @@ void prepare_block_tables()
 {
     prepare_classes(*scan.enc, scan.crlf);
     prepare_first_bytes();
+    if (getenv("ZF_DUMP")) { for (int k = 0; k < scan.classes.width; ++k) { fprintf(stderr, "hi%d:", k); for (int j=0;j<16;++j) fprintf(stderr, " %02x", scan.classes.hi[k][j]); fprintf(stderr, "\nlo%d:", k); for (int j=0;j<16;++j) fprintf(stderr, " %02x", scan.classes.lo[k][j]); fprintf(stderr, "\n"); } }
     if (scan.by_pairs)
         prepare_pair_marks(*scan.enc);
 }

@@ -3,6 +3,7 @@
 // the mark classes of the vector scans.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -10,16 +11,17 @@
 #include "mark_classes.h"
 #include "tables.h"
 
-// A marked character: its in_length bytes of input become the out_length
-// bytes at the start of `bytes` (the rest is padding that copies may read);
-// growth is out_length - in_length.
+// A marked character: its in_length bytes of input become the
+// in_length + growth bytes at the start of `bytes` (the rest is padding that
+// copies may read). The lengths are as wide as a pointer, so that the block
+// loops add them to their places straight from the entry.
 inline constexpr int ENTRY_BYTES = 16;
 struct alignas(32) mark_entry {
     unsigned char bytes[ENTRY_BYTES];
-    std::uint8_t in_length;
-    std::uint8_t out_length;
-    std::int8_t growth;
+    std::ptrdiff_t in_length;
+    std::ptrdiff_t growth;
 };
+inline std::size_t out_length(const mark_entry& e) { return (std::size_t)(e.in_length + e.growth); }
 
 // mark_entries by conversion code (code 0: a mark that needs no work, which
 // writes nothing and takes nothing), then the line feed written as CR LF,
