@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 // Building the tables the stream scans share.
 #include "scan_tables.h"
 
@@ -244,7 +242,6 @@ void prepare_block_tables()
 {
     prepare_classes(*scan.enc, scan.crlf);
     prepare_first_bytes();
-    if (getenv("ZF_DUMP")) { for (int k = 0; k < scan.classes.width; ++k) { fprintf(stderr, "hi%d:", k); for (int j=0;j<16;++j) fprintf(stderr, " %02x", scan.classes.hi[k][j]); fprintf(stderr, "\nlo%d:", k); for (int j=0;j<16;++j) fprintf(stderr, " %02x", scan.classes.lo[k][j]); fprintf(stderr, "\n"); } }
     if (scan.by_pairs)
         prepare_pair_marks(*scan.enc);
 }
