@@ -106,6 +106,19 @@ template <bool CRLF> struct pair_marks {
     };
 };
 
+// The last place a block may start, for blocks from s whose output goes
+// from o: final_start at the latest, and near enough to s that the output of
+// every block begins at or before out_limit, even if every byte from s on
+// grows the most it can. (A division, so worked out only now and then.)
+KERNEL_TARGET inline const unsigned char* block_limit(const unsigned char* s, const unsigned char* o,
+                                                      const unsigned char* final_start,
+                                                      const unsigned char* out_limit)
+{
+    std::ptrdiff_t reach = (out_limit - o) / scan.most_out_per_in - 3;
+    const unsigned char* last = s + (reach > 0 ? reach : 0);
+    return last < final_start ? last : final_start;
+}
+
 // The block loop, with vector operations V and the marks M of V.
 //
 // o is where the block's first byte goes in the output; each mark's entry is
@@ -119,12 +132,8 @@ KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const u
 {
     if (end - s < BLOCK_NEED || out > out_limit)
         return s;
-    // The last place a block may start: BLOCK_NEED bytes before end, and
-    // near enough to s that every block's output begins at or before
-    // out_limit, even if every byte before it grows the most it can.
-    std::ptrdiff_t reach = (out_limit - out) / scan.most_out_per_in - 3;
-    reach = reach < end - BLOCK_NEED - s ? reach : end - BLOCK_NEED - s;
-    const unsigned char* const last = s + (reach > 0 ? reach : 0);
+    const unsigned char* const final_start = end - BLOCK_NEED;
+    const unsigned char* last = block_limit(s, out, final_start, out_limit);
     unsigned char* o = out;
     const V v;
     M<V> m{v};
@@ -163,8 +172,11 @@ KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const u
         o += BLOCK_BYTES;
         marks = next;
         inside = next_inside;
-        if (s > last)
-            break;
+        if (s > last) {
+            if (s > final_start || o > out_limit)
+                break;
+            last = block_limit(s, o, final_start, out_limit);
+        }
         // The 64 bytes after the 64 that the last copy took: the next block
         // from the end of the last character taken, or all of it.
         v.copy64(o + taken, s + taken);

@@ -48,6 +48,17 @@ template <int W, bool EUC> struct avx2_vectors {
         return _mm256_and_si256(_mm256_shuffle_epi8(hi[k], high), _mm256_shuffle_epi8(lo[k], _mm256_and_si256(v, nibble)));
     }
 
+    // Holds the class tables in registers past a test: else the compiler
+    // takes their registers for the test's own values and reloads the
+    // tables from the stack every block.
+    KERNEL_TARGET void keep_tables() const
+    {
+        if constexpr (W > 2)
+            __asm__("" : : "x"(hi[0]), "x"(lo[0]), "x"(hi[1]), "x"(lo[1]), "x"(hi[2]), "x"(lo[2]), "x"(nibble));
+        else
+            __asm__("" : : "x"(hi[0]), "x"(lo[0]), "x"(hi[1]), "x"(lo[1]), "x"(nibble));
+    }
+
     KERNEL_TARGET static std::uint64_t bits(__m256i low, __m256i high)
     {
         return (std::uint32_t)_mm256_movemask_epi8(low) | (std::uint64_t)(std::uint32_t)_mm256_movemask_epi8(high) << 32;

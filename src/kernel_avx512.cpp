@@ -83,6 +83,9 @@ template <int W, bool EUC> struct avx512_vectors {
         line_feeds = _mm512_cmpeq_epi8_mask(b1, line_feed);
     }
 
+    // (The AVX2 kernel holds its tables in registers here; these fit.)
+    KERNEL_TARGET void keep_tables() const {}
+
     KERNEL_TARGET static void copy64(unsigned char* to, const unsigned char* from)
     {
         _mm512_storeu_si512((void*)to, load(from));

@@ -100,6 +100,9 @@ template <int W, bool EUC> struct sse2_vectors {
         }
     }
 
+    // (The AVX2 kernel holds its tables in registers here; these fit.)
+    KERNEL_TARGET void keep_tables() const {}
+
     KERNEL_TARGET static void copy64(unsigned char* to, const unsigned char* from)
     {
         __m128i a = load(from), b = load(from + 16), c = load(from + 32), d = load(from + 48);
