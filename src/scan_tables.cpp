@@ -193,11 +193,16 @@ static void prepare_byte_marks(const encoding& enc)
 }
 
 // The pair scan's lookup of marks: by the two bytes at the mark, whether
-// they make a character of two bytes or the first stands alone.
+// they make a character of two bytes or the first stands alone. Only the
+// columns of bytes that begin marked windows are read, but for the lead
+// bytes before a line feed (0, as are all others).
 static void prepare_pair_marks(const encoding& enc)
 {
     const std::uint32_t no_work = mark_value(0);
+    std::memset(pair_marks, 0, sizeof pair_marks);
     for (int b0 = 0; b0 < 256; ++b0) {
+        if (!scan.first_byte[b0])
+            continue;
         std::uint32_t* column = pair_marks + b0;
         std::uint32_t alone = mark_value(scan.byte_entry[b0]);
         int first = 1, last = 0xff; // the second bytes that make a pair
