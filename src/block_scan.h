@@ -10,8 +10,9 @@
 //                                          if a character begins there), and
 //                                          the line feeds at p + 1
 //   v.copy64(to, from)
-//   v.take(s, o, i, value)                 the entry of the mark at s + i, by
-//                                          its mark value (see blocks)
+//   v.take(s, o, i, value, length)         the entry of the mark at s + i, by
+//                                          its mark value, of a character of
+//                                          length bytes (see blocks)
 //   V::exact                               false when many marks need no work,
 //                                          which are then passed over
 //
@@ -52,8 +53,11 @@ KERNEL_TARGET inline std::uint64_t lowest_bit(std::uint64_t mask)
     return i;
 }
 
-// The marks of byte blocks (UTF-8 and single-byte text).
-template <class V> struct byte_marks_of {
+// The marks of byte blocks (UTF-8 and single-byte text). With exact
+// classes every mark needs work, and the length of its character is known
+// from its first byte; else a mark may need none (an entry of length 0).
+template <bool EXACT> struct byte_block_marks {
+template <class V> struct of {
     const V& v;
     static constexpr bool by_pairs = false;
 
@@ -63,10 +67,11 @@ template <class V> struct byte_marks_of {
         return v.bytes(p);
     }
     // byte_mark_value of the mark at s + at, written out: compiled, the sum
-    // s + at takes an instruction and a register of its own.
-    KERNEL_TARGET static std::uint64_t value(const unsigned char* s, std::ptrdiff_t at)
+    // s + at takes an instruction and a register of its own. b is set to
+    // the mark's first byte.
+    KERNEL_TARGET static std::uint64_t value(const unsigned char* s, std::ptrdiff_t at, std::uint64_t& b)
     {
-        std::uint64_t b, key; // (a 32-bit mov clears the upper half of key)
+        std::uint64_t key; // (a 32-bit mov clears the upper half of key)
         __asm__("movzbl (%[s],%[at]), %k[b]\n\t"
                 "movzwl 1(%[s],%[at]), %k[key]\n\t"
                 "and (%[keys],%[b],4), %k[key]\n\t"
@@ -78,6 +83,16 @@ template <class V> struct byte_marks_of {
                 : "cc", "memory");
         return key;
     }
+    // The length of the marked character: from its first byte b, which is
+    // at hand long before the entry, so that the copy after the character
+    // need not wait for the lookups.
+    KERNEL_TARGET static const std::ptrdiff_t& length(std::uint64_t value, std::uint64_t b)
+    {
+        if constexpr (EXACT)
+            return byte_mark_length[b];
+        return mark_value_entry(value).in_length;
+    }
+};
 };
 
 // The marks of pair blocks: of the characters that begin in the block, and
@@ -99,9 +114,13 @@ template <bool CRLF> struct pair_marks {
                 hits |= line_feeds & leads;
             return hits & starts;
         }
-        KERNEL_TARGET static std::uint64_t value(const unsigned char* s, std::ptrdiff_t at)
+        KERNEL_TARGET static std::uint64_t value(const unsigned char* s, std::ptrdiff_t at, std::uint64_t&)
         {
             return pair_mark_value(s + at);
+        }
+        KERNEL_TARGET static const std::ptrdiff_t& length(std::uint64_t value, std::uint64_t)
+        {
+            return mark_value_entry(value).in_length;
         }
     };
 };
@@ -152,7 +171,8 @@ KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const u
         std::ptrdiff_t i = 0;
         for (; marks != 0; marks &= marks - 1) {
             std::ptrdiff_t at = (std::ptrdiff_t)lowest_bit(marks);
-            std::uint64_t value = m.value(s, at);
+            std::uint64_t first = 0;
+            std::uint64_t value = m.value(s, at, first);
             if (value == 0) {
                 // (Summed apart from the lookup's own address, which then
                 // needs no register of its own.)
@@ -165,7 +185,7 @@ KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const u
                 if (mark_value_no_work(value))
                     continue;
             i = at;
-            v.take(s, o, i, value);
+            v.take(s, o, i, value, m.length(value, first));
         }
         taken = i;
         s += BLOCK_BYTES;
@@ -199,8 +219,10 @@ KERNEL_TARGET inline const unsigned char* byte_blocks(const unsigned char* s, co
                                                       unsigned char*& out, const unsigned char* out_limit)
 {
     if (scan.classes.width > 2)
-        return blocks<V<3, false>, byte_marks_of>(s, end, out, out_limit);
-    return blocks<V<2, false>, byte_marks_of>(s, end, out, out_limit);
+        return scan.exact_marks ? blocks<V<3, false>, byte_block_marks<true>::template of>(s, end, out, out_limit)
+                                  : blocks<V<3, false>, byte_block_marks<false>::template of>(s, end, out, out_limit);
+    return scan.exact_marks ? blocks<V<2, false>, byte_block_marks<true>::template of>(s, end, out, out_limit)
+                              : blocks<V<2, false>, byte_block_marks<false>::template of>(s, end, out, out_limit);
 }
 
 template <template <int, bool> class V>

@@ -93,23 +93,24 @@ template <int W, bool EUC> struct avx512_vectors {
 
     // At a mark at s + i (o + i in the output) whose entry lies value bytes
     // into mark_entries: writes the entry there, moves i past the marked
-    // character and o on by what the entry adds, and copies the 64 bytes
+    // character (of length bytes) and o on by what the entry adds, and copies the 64 bytes
     // from there again. Written out: compiled, it takes a third more
     // instructions (separate address sums, and register moves), and it runs
     // at every mark.
-    KERNEL_TARGET static void take(const unsigned char* s, unsigned char*& o, std::ptrdiff_t& i, std::uint64_t value)
+    KERNEL_TARGET static void take(const unsigned char* s, unsigned char*& o, std::ptrdiff_t& i, std::uint64_t value,
+                                   const std::ptrdiff_t& length)
     {
         __m128i entry;
         __m512i a;
         __asm__("vmovdqu (%[entries],%[value]), %x[entry]\n\t"
                 "vmovdqu %x[entry], (%[o],%[i])\n\t"
-                "add %c[in_length](%[entries],%[value]), %[i]\n\t"
+                "add %[length], %[i]\n\t"
                 "add %c[growth](%[entries],%[value]), %[o]\n\t"
                 "vmovdqu64 (%[s],%[i]), %g[a]\n\t"
                 "vmovdqu64 %g[a], (%[o],%[i])"
                 : [o] "+r"(o), [i] "+r"(i), [entry] "=&x"(entry), [a] "=&v"(a)
-                : [s] "r"(s), [entries] "r"(mark_entries), [value] "r"(value),
-                  [in_length] "i"(offsetof(mark_entry, in_length)), [growth] "i"(offsetof(mark_entry, growth))
+                : [s] "r"(s), [entries] "r"(mark_entries), [value] "r"(value), [length] "m"(length),
+                  [growth] "i"(offsetof(mark_entry, growth))
                 : "cc", "memory");
     }
 };

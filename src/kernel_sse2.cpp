@@ -114,16 +114,17 @@ template <int W, bool EUC> struct sse2_vectors {
 
     // At a mark at s + i (o + i in the output) whose entry lies value bytes
     // into mark_entries: writes the entry there, moves i past the marked
-    // character and o on by what the entry adds, and copies the 64 bytes
+    // character (of length bytes) and o on by what the entry adds, and copies the 64 bytes
     // from there again. Written out: compiled, it takes a third more
     // instructions (separate address sums, and register moves), and it runs
     // at every mark.
-    KERNEL_TARGET static void take(const unsigned char* s, unsigned char*& o, std::ptrdiff_t& i, std::uint64_t value)
+    KERNEL_TARGET static void take(const unsigned char* s, unsigned char*& o, std::ptrdiff_t& i, std::uint64_t value,
+                                   const std::ptrdiff_t& length)
     {
         __m128i entry, a, b, c, d;
         __asm__("movdqu (%[entries],%[value]), %[entry]\n\t"
                 "movdqu %[entry], (%[o],%[i])\n\t"
-                "add %c[in_length](%[entries],%[value]), %[i]\n\t"
+                "add %[length], %[i]\n\t"
                 "add %c[growth](%[entries],%[value]), %[o]\n\t"
                 "movdqu (%[s],%[i]), %[a]\n\t"
                 "movdqu 16(%[s],%[i]), %[b]\n\t"
@@ -135,8 +136,8 @@ template <int W, bool EUC> struct sse2_vectors {
                 "movdqu %[d], 48(%[o],%[i])"
                 : [o] "+r"(o), [i] "+r"(i), [entry] "=&x"(entry), [a] "=&x"(a), [b] "=&x"(b), [c] "=&x"(c),
                   [d] "=&x"(d)
-                : [s] "r"(s), [entries] "r"(mark_entries), [value] "r"(value),
-                  [in_length] "i"(offsetof(mark_entry, in_length)), [growth] "i"(offsetof(mark_entry, growth))
+                : [s] "r"(s), [entries] "r"(mark_entries), [value] "r"(value), [length] "m"(length),
+                  [growth] "i"(offsetof(mark_entry, growth))
                 : "cc", "memory");
     }
 };

@@ -7,6 +7,7 @@ scan_tables scan;
 mark_entry mark_entries[CODE_LIMIT + 2];
 std::uint32_t byte_mark_base[256];
 std::uint32_t byte_mark_key[256];
+std::ptrdiff_t byte_mark_length[256];
 std::uint32_t byte_marks[256 + THREE_BYTE_LEADS * 65536];
 std::uint32_t pair_marks[65536];
 
@@ -111,7 +112,8 @@ static void find_lead_range(const encoding& enc)
 }
 
 // The mark classes: line feeds (where written as CR LF) and every table
-// character, as far as the window reaches; EUC-JP's three-byte characters
+// character that has a replacement, as far as the window reaches (one
+// without stays as it is, as if unlisted); EUC-JP's three-byte characters
 // are always marked, since the pair scan cannot tell where they end.
 static void prepare_classes(const encoding& enc, bool crlf)
 {
@@ -128,13 +130,19 @@ static void prepare_classes(const encoding& enc, bool crlf)
         static const unsigned char three_byte = 0x8f;
         mark_window(&three_byte, 1);
     }
+    // A byte that is a character of its own in the tables but begins longer
+    // ones in UTF-8 marks those too, as do the merges that are not exact.
+    bool cut = false;
     for_each_entry([&](wchar_t c) {
         unsigned char bytes[MAX_CHAR_BYTES];
         int n = encode_char(enc, c, bytes);
-        if (n > 0)
-            mark_window(bytes, n);
+        if (n <= 0 || conversion_code(c) == 0)
+            return;
+        mark_window(bytes, n);
+        cut = cut || (enc.kind == encoding_kind::utf8 && n == 1 && bytes[0] >= 0x80);
     });
     finish_mark_classes(scan.classes);
+    scan.exact_marks = scan.classes.exact && !cut;
 }
 
 static void prepare_first_bytes()
@@ -172,6 +180,7 @@ static void prepare_byte_marks(const encoding& enc)
     const std::uint32_t no_work = mark_value(0);
     int leads = 0;
     for (int b = 0; b < 256; ++b) {
+        byte_mark_length[b] = enc.kind != encoding_kind::utf8 || b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
         byte_marks[b] = mark_value(scan.byte_entry[b]);
         byte_mark_base[b] = (std::uint32_t)b;
         byte_mark_key[b] = 0;

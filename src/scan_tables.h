@@ -37,6 +37,9 @@ struct scan_tables {
     bool utf8 = false;         // byte scan: UTF-8, else single-byte
     bool by_pairs = false;     // double-byte encodings and EUC-JP
     mark_classes classes;
+    // Byte scan: each mark is a line feed, a table character with a
+    // replacement, or a character left to the character scans.
+    bool exact_marks = false;
     // Pair scan: b is a lead byte when (b ^ lead_xor) - lead_low <= lead_span,
     // unsigned. With euc_jp, EUC-JP's own rule instead. Without
     // lead_by_range the lead bytes have no such form.
@@ -88,6 +91,10 @@ void prepare_block_tables();
 inline constexpr int THREE_BYTE_LEADS = 4;
 extern std::uint32_t byte_mark_base[256];
 extern std::uint32_t byte_mark_key[256];
+// The bytes of the character that byte b begins, where its mark value is
+// neither 0 nor that of a mark without work (then it is the entry's
+// in_length).
+extern std::ptrdiff_t byte_mark_length[256];
 extern std::uint32_t byte_marks[256 + THREE_BYTE_LEADS * 65536];
 // Pair scan: pair_marks[b1 << 8 | b0] (the two bytes as one little-endian
 // load) for the character that begins with b0, b1: of two bytes, or b0 alone.

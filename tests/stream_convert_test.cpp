@@ -3,6 +3,7 @@
 // characters, CR LF pairs and end-of-file marks meet read boundaries.
 #include "stream_convert.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -210,6 +211,60 @@ TEST_P(StreamConversion, LongRunsAcrossBuffers)
                             convert(enc, text, stream_kind::file, chunk, false, keep))
                     << ec.codeset << " kernel " << kernel;
         });
+}
+
+// Tables of hundreds of characters from many rows of the code, some
+// without a replacement: the mark classes cannot hold them exactly, so the
+// kernels meet marks that need no work among those that do.
+TEST(StreamConversionLargeTables, WritesWhatTheLineLoopWrites)
+{
+    std::mt19937 random(3);
+    for (const char* codeset : {"UTF-8", "SJIS"}) {
+        encoding enc;
+        ASSERT_TRUE(encoding_for_codeset(codeset, enc));
+        // Kana, ideographs and full-width forms, each with an encoding.
+        std::vector<wchar_t> pool;
+        for (wchar_t c : {0x3041, 0x30a1, 0x4e00, 0x5e00, 0x6e00, 0x7e00, 0x8e00, 0xff01})
+            for (wchar_t k = c; k < c + 96; ++k) {
+                unsigned char bytes[MAX_CHAR_BYTES];
+                if (encode_char(enc, k, bytes) > 1)
+                    pool.push_back(k);
+            }
+        std::shuffle(pool.begin(), pool.end(), random);
+        for (line_buffer* table : {zenkaku_table, hankaku_table})
+            for (int l : {SINGLE_LINE, PAIR_LINE}) {
+                table[l].length = 0;
+                table[l].text[0] = 0;
+            }
+        // The first 300 are listed, the last 50 of them with no replacement.
+        line_buffer& from = zenkaku_table[SINGLE_LINE];
+        line_buffer& to = hankaku_table[SINGLE_LINE];
+        for (int i = 0; i < 300; ++i)
+            from.text[i] = pool[i];
+        for (int i = 0; i < 250; ++i)
+            to.text[i] = i % 3 == 0 ? L'a' + i % 26 : pool[300 + i];
+        from.length = 300;
+        to.length = 250;
+        from.text[300] = to.text[250] = 0;
+        index_tables();
+        // Text of pool characters, listed or not, among ASCII and line feeds.
+        std::vector<wchar_t> chars;
+        for (int i = 0; i < 20000; ++i)
+            chars.push_back(random() % 4 == 0 ? L'x' : random() % 8 == 0 ? L'\n' : pool[random() % pool.size()]);
+        std::string text;
+        for (wchar_t c : chars) {
+            unsigned char bytes[MAX_CHAR_BYTES];
+            text.append((const char*)bytes, (std::size_t)encode_char(enc, c, bytes));
+        }
+        for (bool keep : {false, true}) {
+            std::string expected = convert(enc, text, stream_kind::file, INPUT_BUFFER, false, keep);
+            for_each_kernel([&](const char* kernel) {
+                ASSERT_TRUE(prepare_stream_conversion(enc, keep));
+                EXPECT_TRUE(convert(enc, text, stream_kind::file, INPUT_BUFFER, true, keep) == expected)
+                    << codeset << " kernel " << kernel << (keep ? " keeping line ends" : "");
+            });
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, StreamConversion, testing::ValuesIn(encoding_cases),
