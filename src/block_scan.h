@@ -44,6 +44,12 @@ KERNEL_TARGET inline std::uint64_t second_bytes(std::uint64_t leads, std::uint64
     return (even_bits ^ invert) & follows_lead;
 }
 
+// The entry of a mark value.
+KERNEL_TARGET inline const mark_entry& entry_by_value(std::uint64_t value)
+{
+    return *(const mark_entry*)(mark_entries_by_value() + value);
+}
+
 // The place of the lowest bit of a nonzero mask. (Written out: the
 // compiler's own clears the output register first, an instruction a mark.)
 KERNEL_TARGET inline std::uint64_t lowest_bit(std::uint64_t mask)
@@ -53,13 +59,17 @@ KERNEL_TARGET inline std::uint64_t lowest_bit(std::uint64_t mask)
     return i;
 }
 
-// The marks of byte blocks (UTF-8 and single-byte text). With exact
-// classes every mark needs work, and the length of its character is known
-// from its first byte; else a mark may need none (an entry of length 0).
-template <bool EXACT> struct byte_block_marks {
+// The marks of byte blocks (UTF-8 and single-byte text). With
+// LENGTH_BY_FIRST the length of a marked character is known from its first
+// byte, which is at hand long before the entry, so that the copy after the
+// character need not wait for the lookups; a mark that needs no work (whose
+// entry takes nothing) is then left to the character scans, where the
+// kernel takes all marks.
+template <bool LENGTH_BY_FIRST> struct byte_block_marks {
 template <class V> struct of {
     const V& v;
     static constexpr bool by_pairs = false;
+    static constexpr std::uint64_t last_stop = LENGTH_BY_FIRST && V::exact ? NO_WORK_VALUE : 0;
 
     KERNEL_TARGET std::uint64_t test(const unsigned char* p, bool& starts_inside)
     {
@@ -83,14 +93,12 @@ template <class V> struct of {
                 : "cc", "memory");
         return key;
     }
-    // The length of the marked character: from its first byte b, which is
-    // at hand long before the entry, so that the copy after the character
-    // need not wait for the lookups.
+    // The length of the marked character, from its first byte b or its entry.
     KERNEL_TARGET static const std::ptrdiff_t& length(std::uint64_t value, std::uint64_t b)
     {
-        if constexpr (EXACT)
+        if constexpr (LENGTH_BY_FIRST)
             return byte_mark_length[b];
-        return mark_value_entry(value).in_length;
+        return entry_by_value(value).in_length;
     }
 };
 };
@@ -103,6 +111,7 @@ template <bool CRLF> struct pair_marks {
         const V& v;
         std::uint64_t carry = 0;
         static constexpr bool by_pairs = true;
+        static constexpr std::uint64_t last_stop = 0;
 
         KERNEL_TARGET std::uint64_t test(const unsigned char* p, bool& starts_inside)
         {
@@ -120,7 +129,7 @@ template <bool CRLF> struct pair_marks {
         }
         KERNEL_TARGET static const std::ptrdiff_t& length(std::uint64_t value, std::uint64_t)
         {
-            return mark_value_entry(value).in_length;
+            return entry_by_value(value).in_length;
         }
     };
 };
@@ -173,7 +182,9 @@ KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const u
             std::ptrdiff_t at = (std::ptrdiff_t)lowest_bit(marks);
             std::uint64_t first = 0;
             std::uint64_t value = m.value(s, at, first);
-            if (value == 0) {
+            // A mark left to the character scans: mark value 0, and
+            // NO_WORK_VALUE where the kernel takes every mark by first bytes.
+            if (value <= M<V>::last_stop) {
                 // (Summed apart from the lookup's own address, which then
                 // needs no register of its own.)
                 const unsigned char* stop = s;
@@ -219,10 +230,11 @@ KERNEL_TARGET inline const unsigned char* byte_blocks(const unsigned char* s, co
                                                       unsigned char*& out, const unsigned char* out_limit)
 {
     if (scan.classes.width > 2)
-        return scan.exact_marks ? blocks<V<3, false>, byte_block_marks<true>::template of>(s, end, out, out_limit)
-                                  : blocks<V<3, false>, byte_block_marks<false>::template of>(s, end, out, out_limit);
-    return scan.exact_marks ? blocks<V<2, false>, byte_block_marks<true>::template of>(s, end, out, out_limit)
-                              : blocks<V<2, false>, byte_block_marks<false>::template of>(s, end, out, out_limit);
+        return scan.lengths_from_entries
+                   ? blocks<V<3, false>, byte_block_marks<false>::template of>(s, end, out, out_limit)
+                   : blocks<V<3, false>, byte_block_marks<true>::template of>(s, end, out, out_limit);
+    return scan.lengths_from_entries ? blocks<V<2, false>, byte_block_marks<false>::template of>(s, end, out, out_limit)
+                                     : blocks<V<2, false>, byte_block_marks<true>::template of>(s, end, out, out_limit);
 }
 
 template <template <int, bool> class V>

@@ -121,7 +121,7 @@ template <int W, bool EUC> struct avx2_vectors {
     }
 
     // At a mark at s + i (o + i in the output) whose entry lies value bytes
-    // into mark_entries: writes the entry there, moves i past the marked
+    // after mark_entries_by_value(): writes the entry there, moves i past the marked
     // character (of length bytes) and o on by what the entry adds, and copies the 64 bytes
     // from there again. Written out: compiled, it takes a third more
     // instructions (separate address sums, and register moves), and it runs
@@ -139,7 +139,7 @@ template <int W, bool EUC> struct avx2_vectors {
                 "vmovdqu %t[a], (%[o],%[i])\n\t"
                 "vmovdqu %t[b], 32(%[o],%[i])"
                 : [o] "+r"(o), [i] "+r"(i), [a] "=&x"(a), [b] "=&x"(b)
-                : [s] "r"(s), [entries] "r"(mark_entries), [value] "r"(value), [length] "m"(length),
+                : [s] "r"(s), [entries] "r"(mark_entries_by_value()), [value] "r"(value), [length] "m"(length),
                   [growth] "i"(offsetof(mark_entry, growth))
                 : "cc", "memory");
     }

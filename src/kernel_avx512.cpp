@@ -92,7 +92,7 @@ template <int W, bool EUC> struct avx512_vectors {
     }
 
     // At a mark at s + i (o + i in the output) whose entry lies value bytes
-    // into mark_entries: writes the entry there, moves i past the marked
+    // after mark_entries_by_value(): writes the entry there, moves i past the marked
     // character (of length bytes) and o on by what the entry adds, and copies the 64 bytes
     // from there again. Written out: compiled, it takes a third more
     // instructions (separate address sums, and register moves), and it runs
@@ -109,7 +109,7 @@ template <int W, bool EUC> struct avx512_vectors {
                 "vmovdqu64 (%[s],%[i]), %g[a]\n\t"
                 "vmovdqu64 %g[a], (%[o],%[i])"
                 : [o] "+r"(o), [i] "+r"(i), [entry] "=&x"(entry), [a] "=&v"(a)
-                : [s] "r"(s), [entries] "r"(mark_entries), [value] "r"(value), [length] "m"(length),
+                : [s] "r"(s), [entries] "r"(mark_entries_by_value()), [value] "r"(value), [length] "m"(length),
                   [growth] "i"(offsetof(mark_entry, growth))
                 : "cc", "memory");
     }

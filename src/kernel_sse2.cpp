@@ -113,7 +113,7 @@ template <int W, bool EUC> struct sse2_vectors {
     }
 
     // At a mark at s + i (o + i in the output) whose entry lies value bytes
-    // into mark_entries: writes the entry there, moves i past the marked
+    // after mark_entries_by_value(): writes the entry there, moves i past the marked
     // character (of length bytes) and o on by what the entry adds, and copies the 64 bytes
     // from there again. Written out: compiled, it takes a third more
     // instructions (separate address sums, and register moves), and it runs
@@ -136,7 +136,7 @@ template <int W, bool EUC> struct sse2_vectors {
                 "movdqu %[d], 48(%[o],%[i])"
                 : [o] "+r"(o), [i] "+r"(i), [entry] "=&x"(entry), [a] "=&x"(a), [b] "=&x"(b), [c] "=&x"(c),
                   [d] "=&x"(d)
-                : [s] "r"(s), [entries] "r"(mark_entries), [value] "r"(value), [length] "m"(length),
+                : [s] "r"(s), [entries] "r"(mark_entries_by_value()), [value] "r"(value), [length] "m"(length),
                   [growth] "i"(offsetof(mark_entry, growth))
                 : "cc", "memory");
     }

@@ -22,7 +22,6 @@ constexpr int COSTED_PRODUCTS = 40;
 product products[MAX_PRODUCTS];
 int count;
 int width;
-bool lossy; // a merge or a cut has taken in windows that were not given
 
 std::uint16_t nibble_range(int first, int last) { return (std::uint16_t)((2u << last) - (1u << first)); }
 
@@ -170,7 +169,6 @@ void merge_exactly()
 // in the first `kept` sets become one.
 void merge_short(int limit)
 {
-    lossy = lossy || count > limit;
     for (int kept = 2 * width - 1; kept > 0 && count > limit; --kept) {
         merge_alike(kept, SETS);
         merge_exactly();
@@ -184,7 +182,6 @@ void merge_cheapest()
 {
     static float own[COSTED_PRODUCTS];
     static float added[COSTED_PRODUCTS][COSTED_PRODUCTS];
-    lossy = lossy || count > CLASSES;
     for (int i = 0; i < count; ++i)
         own[i] = cost(products[i]);
     for (int i = 0; i < count; ++i)
@@ -220,7 +217,6 @@ void start_mark_classes(int window_width, text_kind text)
 {
     count = 0;
     width = window_width;
-    lossy = false;
     struct text_of_kind {
         const common_text* text;
         int count;
@@ -256,7 +252,6 @@ void finish_mark_classes(mark_classes& out)
     merge_cheapest();
     out = mark_classes{};
     out.width = width;
-    out.exact = !lossy;
     for (int k = 0; k < WINDOW_BYTES; ++k)
         for (int n = 0; n < 16; ++n) {
             std::uint8_t hi = 0, lo = 0;

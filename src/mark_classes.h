@@ -21,7 +21,6 @@ inline constexpr int WINDOW_BYTES = 3;
 
 struct mark_classes {
     int width;                               // bytes of the window that matter: 1 to 3
-    bool exact;                              // only the given windows are marked
     std::uint8_t hi[WINDOW_BYTES][16];       // class bits by the high nibble of byte k
     std::uint8_t lo[WINDOW_BYTES][16];       // and by its low nibble
 };

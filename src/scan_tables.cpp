@@ -4,7 +4,7 @@
 #include <cstring>
 
 scan_tables scan;
-mark_entry mark_entries[CODE_LIMIT + 2];
+mark_entry mark_entries[CODE_LIMIT + 1];
 std::uint32_t byte_mark_base[256];
 std::uint32_t byte_mark_key[256];
 std::ptrdiff_t byte_mark_length[256];
@@ -15,7 +15,7 @@ std::uint32_t mark_value(std::uint16_t entry)
 {
     if (entry == SLOW_ENTRY)
         return 0;
-    return (std::uint32_t)((entry == 0 ? NO_WORK_ENTRY : entry) * sizeof(mark_entry));
+    return (std::uint32_t)((entry + 1) * sizeof(mark_entry));
 }
 
 // Encodes chars into e.bytes, line feeds as CR LF where crlf. Returns the
@@ -41,7 +41,7 @@ static int encode_entry(const encoding& enc, bool crlf, const wchar_t* chars, in
 static bool prepare_entries(const encoding& enc, bool crlf)
 {
     // Only the entries of codes that characters have are ever read.
-    mark_entries[0] = mark_entries[NO_WORK_ENTRY] = mark_entry{};
+    mark_entries[NO_WORK_ENTRY] = mark_entry{};
     mark_entry& line_feed = mark_entries[LINE_FEED_ENTRY];
     line_feed.in_length = 1;
     line_feed.growth = 1;
@@ -130,19 +130,13 @@ static void prepare_classes(const encoding& enc, bool crlf)
         static const unsigned char three_byte = 0x8f;
         mark_window(&three_byte, 1);
     }
-    // A byte that is a character of its own in the tables but begins longer
-    // ones in UTF-8 marks those too, as do the merges that are not exact.
-    bool cut = false;
     for_each_entry([&](wchar_t c) {
         unsigned char bytes[MAX_CHAR_BYTES];
         int n = encode_char(enc, c, bytes);
-        if (n <= 0 || conversion_code(c) == 0)
-            return;
-        mark_window(bytes, n);
-        cut = cut || (enc.kind == encoding_kind::utf8 && n == 1 && bytes[0] >= 0x80);
+        if (n > 0 && conversion_code(c) != 0)
+            mark_window(bytes, n);
     });
     finish_mark_classes(scan.classes);
-    scan.exact_marks = scan.classes.exact && !cut;
 }
 
 static void prepare_first_bytes()
@@ -236,6 +230,7 @@ bool prepare_scan_tables(const encoding& enc, bool keep_line_ends)
     bool crlf = !keep_line_ends;
     scan.enc = &enc;
     scan.crlf = crlf;
+    scan.lengths_from_entries = false;
     scan.utf8 = enc.kind == encoding_kind::utf8;
     scan.by_pairs = enc.kind == encoding_kind::double_byte || enc.kind == encoding_kind::euc_jp;
     scan.euc_jp = enc.kind == encoding_kind::euc_jp;

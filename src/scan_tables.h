@@ -24,10 +24,9 @@ struct alignas(32) mark_entry {
 inline std::size_t out_length(const mark_entry& e) { return (std::size_t)(e.in_length + e.growth); }
 
 // mark_entries by conversion code (code 0: a mark that needs no work, which
-// writes nothing and takes nothing), then the line feed written as CR LF,
-// then code 0's again, at an offset that is not 0, for the mark values.
+// writes nothing and takes nothing), then the line feed written as CR LF.
 inline constexpr std::uint16_t LINE_FEED_ENTRY = CODE_LIMIT;
-inline constexpr std::uint16_t NO_WORK_ENTRY = CODE_LIMIT + 1;
+inline constexpr std::uint16_t NO_WORK_ENTRY = 0;
 // Not an entry: a character the block scans leave to the character scans.
 inline constexpr std::uint16_t SLOW_ENTRY = 0xffff;
 
@@ -37,9 +36,10 @@ struct scan_tables {
     bool utf8 = false;         // byte scan: UTF-8, else single-byte
     bool by_pairs = false;     // double-byte encodings and EUC-JP
     mark_classes classes;
-    // Byte scan: each mark is a line feed, a table character with a
-    // replacement, or a character left to the character scans.
-    bool exact_marks = false;
+    // Byte scan: the block kernels take the length of a marked character
+    // from its entry, not from its first byte, and so take marks that need
+    // no work in their stride: set once such marks turn out to be common.
+    bool lengths_from_entries = false;
     // Pair scan: b is a lead byte when (b ^ lead_xor) - lead_low <= lead_span,
     // unsigned. With euc_jp, EUC-JP's own rule instead. Without
     // lead_by_range the lead bytes have no such form.
@@ -61,7 +61,7 @@ struct scan_tables {
 };
 
 extern scan_tables scan;
-extern mark_entry mark_entries[CODE_LIMIT + 2];
+extern mark_entry mark_entries[CODE_LIMIT + 1];
 
 // Calls f for every character listed in zenkaku_table, whatever its code.
 template <typename F> void for_each_entry(F f)
@@ -80,8 +80,10 @@ bool prepare_scan_tables(const encoding& enc, bool keep_line_ends);
 void prepare_block_tables();
 
 // The entry of a mark from the bytes at it, in one lookup, as a mark
-// value: 0 for SLOW_ENTRY, else the entry's offset in mark_entries
-// (mark_value): ready for use without a multiplication, and never 0.
+// value: 0 for SLOW_ENTRY, else the entry's offset in mark_entries plus the
+// size of one (mark_value): ready for use without a multiplication, never
+// 0, and NO_WORK_VALUE, the least, for a mark that needs no work; the block
+// loops reach the entries through mark_entries_by_value.
 //
 // Byte scan: byte_marks[byte_mark_base[b] + (key & byte_mark_key[b])],
 // where b is the mark's first byte and key the two bytes after it (the
@@ -101,12 +103,18 @@ extern std::uint32_t byte_marks[256 + THREE_BYTE_LEADS * 65536];
 extern std::uint32_t pair_marks[65536];
 
 // The mark value of an entry, and the entry of one.
+inline constexpr std::uint32_t NO_WORK_VALUE = sizeof(mark_entry);
 std::uint32_t mark_value(std::uint16_t entry);
+// Where a mark value, added, gives the address of its entry.
+inline const unsigned char* mark_entries_by_value()
+{
+    return reinterpret_cast<const unsigned char*>(reinterpret_cast<std::uintptr_t>(mark_entries) - sizeof(mark_entry));
+}
 inline const mark_entry& mark_value_entry(std::uint32_t value)
 {
-    return *(const mark_entry*)((const unsigned char*)mark_entries + value);
+    return mark_entries[value / sizeof(mark_entry) - 1];
 }
-inline bool mark_value_no_work(std::uint32_t value) { return &mark_value_entry(value) == &mark_entries[NO_WORK_ENTRY]; }
+inline bool mark_value_no_work(std::uint32_t value) { return value == NO_WORK_VALUE; }
 
 inline std::uint16_t load_16(const unsigned char* p) { return (std::uint16_t)(p[0] | p[1] << 8); }
 

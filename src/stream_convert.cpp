@@ -88,9 +88,15 @@ bool prepare_stream_conversion(const encoding& enc, bool keep_line_ends)
     return true;
 }
 
+// A buffer in which the kernel leaves more marks than this to the
+// character scans makes the byte kernels take marks that need no work
+// themselves (scan.lengths_from_entries) from then on.
+static constexpr int STOPS_TO_TAKE_ALL_MARKS = 16;
+
 // Converts the bytes [p, end) of a buffer; p ends where a character is cut, or at end.
 static scan_end convert_buffer(text_output& out, const unsigned char*& p, const unsigned char* end, bool at_end)
 {
+    int stops = 0;
     output_cursor o(out);
     const unsigned char* s = p;
     block_scan blocks = kernel ? (scan.by_pairs ? kernel->pairs : kernel->bytes) : nullptr;
@@ -120,6 +126,8 @@ static scan_end convert_buffer(text_output& out, const unsigned char*& p, const 
                 continue;
         }
         // A character the kernel left, or the last bytes.
+        if (by_blocks && ++stops > STOPS_TO_TAKE_ALL_MARKS)
+            scan.lengths_from_entries = true;
         const unsigned char* limit = by_blocks ? s + 1 : end;
         result = scan.by_pairs ? scan_pairs(o, s, end, limit, at_end) : scan_bytes(o, s, end, limit, at_end);
         if (result != scan_end::done || s == end)
