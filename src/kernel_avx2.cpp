@@ -48,17 +48,6 @@ template <int W, bool EUC> struct avx2_vectors {
         return _mm256_and_si256(_mm256_shuffle_epi8(hi[k], high), _mm256_shuffle_epi8(lo[k], _mm256_and_si256(v, nibble)));
     }
 
-    // Holds the class tables in registers past a test: else the compiler
-    // takes their registers for the test's own values and reloads the
-    // tables from the stack every block.
-    KERNEL_TARGET void keep_tables() const
-    {
-        if constexpr (W > 2)
-            __asm__("" : : "x"(hi[0]), "x"(lo[0]), "x"(hi[1]), "x"(lo[1]), "x"(hi[2]), "x"(lo[2]), "x"(nibble));
-        else
-            __asm__("" : : "x"(hi[0]), "x"(lo[0]), "x"(hi[1]), "x"(lo[1]), "x"(nibble));
-    }
-
     KERNEL_TARGET static std::uint64_t bits(__m256i low, __m256i high)
     {
         return (std::uint32_t)_mm256_movemask_epi8(low) | (std::uint64_t)(std::uint32_t)_mm256_movemask_epi8(high) << 32;
@@ -77,9 +66,9 @@ template <int W, bool EUC> struct avx2_vectors {
     {
         // One half at a time: both at once need more registers than there
         // are, and the class tables would be reloaded from the stack.
-        std::uint32_t low = (std::uint32_t)_mm256_movemask_epi8(classes(p));
-        __asm__("" : "+r"(low));
-        return ~((std::uint64_t)(std::uint32_t)_mm256_movemask_epi8(classes(p + 32)) << 32 | low);
+        __m256i low = classes(p);
+        __asm__("" : "+x"(low));
+        return ~bits(low, classes(p + 32));
     }
 
     // Bytes of v in first..first + span.
@@ -121,11 +110,11 @@ template <int W, bool EUC> struct avx2_vectors {
     }
 
     // At a mark at s + i (o + i in the output) whose entry lies value bytes
-    // after mark_entries_by_value(): writes the entry there, moves i past the marked
-    // character (of length bytes) and o on by what the entry adds, and copies the 64 bytes
-    // from there again. Written out: compiled, it takes a third more
-    // instructions (separate address sums, and register moves), and it runs
-    // at every mark.
+    // after mark_entries_by_value(): writes the entry there, moves i past
+    // the marked character (of length bytes) and o on by what the entry
+    // adds, and copies the 64 bytes from there again. Written out:
+    // compiled, it takes a third more instructions (separate address sums,
+    // and register moves), and it runs at every mark.
     KERNEL_TARGET static void take(const unsigned char* s, unsigned char*& o, std::ptrdiff_t& i, std::uint64_t value,
                                    const std::ptrdiff_t& length)
     {

@@ -83,20 +83,17 @@ template <int W, bool EUC> struct avx512_vectors {
         line_feeds = _mm512_cmpeq_epi8_mask(b1, line_feed);
     }
 
-    // (The AVX2 kernel holds its tables in registers here; these fit.)
-    KERNEL_TARGET void keep_tables() const {}
-
     KERNEL_TARGET static void copy64(unsigned char* to, const unsigned char* from)
     {
         _mm512_storeu_si512((void*)to, load(from));
     }
 
     // At a mark at s + i (o + i in the output) whose entry lies value bytes
-    // after mark_entries_by_value(): writes the entry there, moves i past the marked
-    // character (of length bytes) and o on by what the entry adds, and copies the 64 bytes
-    // from there again. Written out: compiled, it takes a third more
-    // instructions (separate address sums, and register moves), and it runs
-    // at every mark.
+    // after mark_entries_by_value(): writes the entry there, moves i past
+    // the marked character (of length bytes) and o on by what the entry
+    // adds, and copies the 64 bytes from there again. Written out:
+    // compiled, it takes a third more instructions (separate address sums,
+    // and register moves), and it runs at every mark.
     KERNEL_TARGET static void take(const unsigned char* s, unsigned char*& o, std::ptrdiff_t& i, std::uint64_t value,
                                    const std::ptrdiff_t& length)
     {

@@ -100,9 +100,6 @@ template <int W, bool EUC> struct sse2_vectors {
         }
     }
 
-    // (The AVX2 kernel holds its tables in registers here; these fit.)
-    KERNEL_TARGET void keep_tables() const {}
-
     KERNEL_TARGET static void copy64(unsigned char* to, const unsigned char* from)
     {
         __m128i a = load(from), b = load(from + 16), c = load(from + 32), d = load(from + 48);
@@ -113,11 +110,11 @@ template <int W, bool EUC> struct sse2_vectors {
     }
 
     // At a mark at s + i (o + i in the output) whose entry lies value bytes
-    // after mark_entries_by_value(): writes the entry there, moves i past the marked
-    // character (of length bytes) and o on by what the entry adds, and copies the 64 bytes
-    // from there again. Written out: compiled, it takes a third more
-    // instructions (separate address sums, and register moves), and it runs
-    // at every mark.
+    // after mark_entries_by_value(): writes the entry there, moves i past
+    // the marked character (of length bytes) and o on by what the entry
+    // adds, and copies the 64 bytes from there again. Written out:
+    // compiled, it takes a third more instructions (separate address sums,
+    // and register moves), and it runs at every mark.
     KERNEL_TARGET static void take(const unsigned char* s, unsigned char*& o, std::ptrdiff_t& i, std::uint64_t value,
                                    const std::ptrdiff_t& length)
     {
