@@ -202,7 +202,10 @@ static void prepare_byte_marks(const encoding& enc)
 static void prepare_pair_marks(const encoding& enc)
 {
     const std::uint32_t no_work = mark_value(0);
-    std::memset(pair_marks, 0, sizeof pair_marks);
+    static bool filled; // (static storage starts cleared)
+    if (filled)
+        std::memset(pair_marks, 0, sizeof pair_marks);
+    filled = true;
     for (int b0 = 0; b0 < 256; ++b0) {
         if (!scan.first_byte[b0])
             continue;
