@@ -113,7 +113,7 @@ template <int W, bool EUC> struct avx2_vectors {
     // after mark_entries_by_value(): writes the entry there, moves i past
     // the marked character (of length bytes) and o on by what the entry
     // adds, and copies the 64 bytes from there again. Written out:
-    // compiled, it takes a third more instructions (separate address sums,
+    // compiled, it took a third more instructions (separate address sums,
     // and register moves), and it runs at every mark.
     KERNEL_TARGET static void take(const unsigned char* s, unsigned char*& o, std::ptrdiff_t& i, std::uint64_t value,
                                    const std::ptrdiff_t& length)

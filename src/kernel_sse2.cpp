@@ -109,12 +109,9 @@ template <int W, bool EUC> struct sse2_vectors {
         _mm_storeu_si128((__m128i*)(to + 48), d);
     }
 
-    // At a mark at s + i (o + i in the output) whose entry lies value bytes
-    // after mark_entries_by_value(): writes the entry there, moves i past
-    // the marked character (of length bytes) and o on by what the entry
-    // adds, and copies the 64 bytes from there again. Written out:
-    // compiled, it takes a third more instructions (separate address sums,
-    // and register moves), and it runs at every mark.
+    // The step at a mark, as in the AVX2 kernel: the entry written over the
+    // mark at s + i (o + i in the output), i moved past the character and o
+    // on by what the entry adds, the 64 bytes from there copied again.
     KERNEL_TARGET static void take(const unsigned char* s, unsigned char*& o, std::ptrdiff_t& i, std::uint64_t value,
                                    const std::ptrdiff_t& length)
     {
