@@ -44,12 +44,6 @@ KERNEL_TARGET inline std::uint64_t second_bytes(std::uint64_t leads, std::uint64
     return (even_bits ^ invert) & follows_lead;
 }
 
-// The entry of a mark value.
-KERNEL_TARGET inline const mark_entry& entry_by_value(std::uint64_t value)
-{
-    return *(const mark_entry*)(mark_entries_by_value() + value);
-}
-
 // The place of the lowest bit of a nonzero mask. (Written out: the
 // compiler's own clears the output register first, an instruction a mark.)
 KERNEL_TARGET inline std::uint64_t lowest_bit(std::uint64_t mask)
@@ -66,41 +60,40 @@ KERNEL_TARGET inline std::uint64_t lowest_bit(std::uint64_t mask)
 // entry takes nothing) is then left to the character scans, where the
 // kernel takes all marks.
 template <bool LENGTH_BY_FIRST> struct byte_block_marks {
-template <class V> struct of {
-    const V& v;
-    static constexpr bool by_pairs = false;
-    static constexpr std::uint64_t last_stop = LENGTH_BY_FIRST && V::exact ? NO_WORK_VALUE : 0;
+    template <class V> struct of {
+        const V& v;
+        static constexpr std::uint64_t last_stop = LENGTH_BY_FIRST && V::exact ? NO_WORK_VALUE : 0;
 
-    KERNEL_TARGET std::uint64_t test(const unsigned char* p, bool& starts_inside)
-    {
-        starts_inside = false;
-        return v.bytes(p);
-    }
-    // byte_mark_value of the mark at s + at, written out: compiled, the sum
-    // s + at takes an instruction and a register of its own. b is set to
-    // the mark's first byte.
-    KERNEL_TARGET static std::uint64_t value(const unsigned char* s, std::ptrdiff_t at, std::uint64_t& b)
-    {
-        std::uint64_t key; // (a 32-bit mov clears the upper half of key)
-        __asm__("movzbl (%[s],%[at]), %k[b]\n\t"
-                "movzwl 1(%[s],%[at]), %k[key]\n\t"
-                "and (%[keys],%[b],4), %k[key]\n\t"
-                "add (%[bases],%[b],4), %k[key]\n\t"
-                "mov (%[values],%[key],4), %k[key]"
-                : [b] "=&r"(b), [key] "=&r"(key)
-                : [s] "r"(s), [at] "r"(at), [keys] "r"(byte_mark_key), [bases] "r"(byte_mark_base),
-                  [values] "r"(byte_marks)
-                : "cc", "memory");
-        return key;
-    }
-    // The length of the marked character, from its first byte b or its entry.
-    KERNEL_TARGET static const std::ptrdiff_t& length(std::uint64_t value, std::uint64_t b)
-    {
-        if constexpr (LENGTH_BY_FIRST)
-            return byte_mark_length[b];
-        return entry_by_value(value).in_length;
-    }
-};
+        KERNEL_TARGET std::uint64_t test(const unsigned char* p, bool& starts_inside)
+        {
+            starts_inside = false;
+            return v.bytes(p);
+        }
+        // byte_mark_value of the mark at s + at, written out: compiled, the sum
+        // s + at takes an instruction and a register of its own. b is set to
+        // the mark's first byte.
+        KERNEL_TARGET static std::uint64_t value(const unsigned char* s, std::ptrdiff_t at, std::uint64_t& b)
+        {
+            std::uint64_t key; // (a 32-bit mov clears the upper half of key)
+            __asm__("movzbl (%[s],%[at]), %k[b]\n\t"
+                    "movzwl 1(%[s],%[at]), %k[key]\n\t"
+                    "and (%[keys],%[b],4), %k[key]\n\t"
+                    "add (%[bases],%[b],4), %k[key]\n\t"
+                    "mov (%[values],%[key],4), %k[key]"
+                    : [b] "=&r"(b), [key] "=&r"(key)
+                    : [s] "r"(s), [at] "r"(at), [keys] "r"(byte_mark_key), [bases] "r"(byte_mark_base),
+                      [values] "r"(byte_marks)
+                    : "cc", "memory");
+            return key;
+        }
+        // The length of the marked character, from its first byte b or its entry.
+        KERNEL_TARGET static const std::ptrdiff_t& length(std::uint64_t value, std::uint64_t b)
+        {
+            if constexpr (LENGTH_BY_FIRST)
+                return byte_mark_length[b];
+            return mark_value_entry(value).in_length;
+        }
+    };
 };
 
 // The marks of pair blocks: of the characters that begin in the block, and
@@ -110,7 +103,6 @@ template <bool CRLF> struct pair_marks {
     template <class V> struct of {
         const V& v;
         std::uint64_t carry = 0;
-        static constexpr bool by_pairs = true;
         static constexpr std::uint64_t last_stop = 0;
 
         KERNEL_TARGET std::uint64_t test(const unsigned char* p, bool& starts_inside)
@@ -129,7 +121,7 @@ template <bool CRLF> struct pair_marks {
         }
         KERNEL_TARGET static const std::ptrdiff_t& length(std::uint64_t value, std::uint64_t)
         {
-            return entry_by_value(value).in_length;
+            return mark_value_entry(value).in_length;
         }
     };
 };

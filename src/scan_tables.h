@@ -110,9 +110,9 @@ inline const unsigned char* mark_entries_by_value()
 {
     return reinterpret_cast<const unsigned char*>(reinterpret_cast<std::uintptr_t>(mark_entries) - sizeof(mark_entry));
 }
-inline const mark_entry& mark_value_entry(std::uint32_t value)
+inline const mark_entry& mark_value_entry(std::uint64_t value)
 {
-    return mark_entries[value / sizeof(mark_entry) - 1];
+    return *(const mark_entry*)(mark_entries_by_value() + value);
 }
 inline bool mark_value_no_work(std::uint32_t value) { return value == NO_WORK_VALUE; }
 
