@@ -1,7 +1,8 @@
 // The block loops, shared by the vector kernels: each kernel's file
 // includes this with KERNEL_TARGET (the instruction set's target attribute)
-// defined, and instantiates the loops with its vector operations V<W, EUC>
-// (see byte_blocks and pair_blocks):
+// and KERNEL_MOVE16 (its instruction that moves 16 unaligned bytes) defined,
+// and instantiates the loops with its vector operations V<W, EUC> (see
+// byte_blocks and pair_blocks):
 //
 //   V v;                                   built once a call, from scan
 //   v.bytes(p)                             mark bits of the 64 bytes at p
@@ -9,10 +10,8 @@
 //                                          byte that begins a two-byte character
 //                                          if a character begins there), and
 //                                          the line feeds at p + 1
-//   v.copy64(to, from)
-//   v.take(s, o, i, value, length)         the entry of the mark at s + i, by
-//                                          its mark value, of a character of
-//                                          length bytes (see blocks)
+//   V::copy64(s, o, i)                     the 64 bytes at s + i to o + i, in
+//                                          assembly (see take)
 //   V::exact                               false when many marks need no work,
 //                                          which are then passed over
 //
@@ -20,6 +19,7 @@
 // instruction set is shared with another.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kernels.h"
@@ -53,6 +53,28 @@ KERNEL_TARGET inline std::uint64_t lowest_bit(std::uint64_t mask)
     return i;
 }
 
+// The step at a mark at s + i (o + i in the output) whose entry lies value
+// bytes after mark_entries_by_value(): writes the entry there, moves i past
+// the marked character (of length bytes) and o on by what the entry adds,
+// and copies the 64 bytes from there again. Written out: compiled, it took
+// a third more instructions (separate address sums, and register moves),
+// and it runs at every mark. Like V::copy64 it is volatile, so that the two
+// keep their order, and names no memory (see blocks).
+template <class V>
+KERNEL_TARGET inline void take(const unsigned char* s, unsigned char*& o, std::ptrdiff_t& i, std::uint64_t value,
+                               const std::ptrdiff_t& length)
+{
+    __m128i entry;
+    __asm__ volatile(KERNEL_MOVE16 " (%[entries],%[value]), %[entry]\n\t" KERNEL_MOVE16 " %[entry], (%[o],%[i])\n\t"
+                     "add %[length], %[i]\n\t"
+                     "add %c[growth](%[entries],%[value]), %[o]"
+                     : [o] "+r"(o), [i] "+r"(i), [entry] "=&x"(entry)
+                     : [entries] "r"(mark_entries_by_value()), [value] "r"(value), [length] "m"(length),
+                       [growth] "i"(offsetof(mark_entry, growth))
+                     : "cc");
+    V::copy64(s, o, i);
+}
+
 // The marks of byte blocks (UTF-8 and single-byte text). With
 // LENGTH_BY_FIRST the length of a marked character is known from its first
 // byte, which is at hand long before the entry, so that the copy after the
@@ -83,7 +105,7 @@ template <bool LENGTH_BY_FIRST> struct byte_block_marks {
                     : [b] "=&r"(b), [key] "=&r"(key)
                     : [s] "r"(s), [at] "r"(at), [keys] "r"(byte_mark_key), [bases] "r"(byte_mark_base),
                       [values] "r"(byte_marks)
-                    : "cc", "memory");
+                    : "cc");
             return key;
         }
         // The length of the marked character, from its first byte b or its entry.
@@ -147,8 +169,8 @@ KERNEL_TARGET inline const unsigned char* block_limit(const unsigned char* s, co
 // on how far apart the marks are. Places in a block are kept as indexes from
 // s, so that input and output are reached through s and o alike.
 template <class V, template <class> class M>
-KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const unsigned char* end,
-                                                 unsigned char*& out, const unsigned char* out_limit)
+KERNEL_TARGET inline const unsigned char* block_loop(const unsigned char* s, const unsigned char* end,
+                                                     unsigned char*& out, const unsigned char* out_limit)
 {
     if (end - s < BLOCK_NEED || out > out_limit)
         return s;
@@ -159,7 +181,7 @@ KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const u
     M<V> m{v};
     bool inside;
     std::uint64_t marks = m.test(s, inside);
-    v.copy64(o, s);
+    V::copy64(s, o, 0);
     std::ptrdiff_t taken; // the end of the last character taken, from the block's start
     for (;;) {
         // The next block is tested before this one's marks are taken.
@@ -177,18 +199,17 @@ KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const u
             // A mark left to the character scans: mark value 0, and
             // NO_WORK_VALUE where the kernel takes every mark by first bytes.
             if (value <= M<V>::last_stop) {
-                // (Summed apart from the lookup's own address, which then
-                // needs no register of its own.)
-                const unsigned char* stop = s;
-                __asm__("" : "+r"(stop));
-                out = o + at;
-                return stop + at;
+                // (The place found again, so that it needs no register of
+                // its own while the mark is taken.)
+                std::ptrdiff_t place = (std::ptrdiff_t)lowest_bit(marks);
+                out = o + place;
+                return s + place;
             }
             if constexpr (!V::exact)
                 if (mark_value_no_work(value))
                     continue;
             i = at;
-            v.take(s, o, i, value, m.length(value, first));
+            take<V>(s, o, i, value, m.length(value, first));
         }
         taken = i;
         s += BLOCK_BYTES;
@@ -202,7 +223,7 @@ KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const u
         }
         // The 64 bytes after the 64 that the last copy took: the next block
         // from the end of the last character taken, or all of it.
-        v.copy64(o + taken, s + taken);
+        V::copy64(s, o, taken);
     }
     // The bytes of this block that a character of the last one took.
     std::ptrdiff_t skip = taken > BLOCK_BYTES ? taken - BLOCK_BYTES : 0;
@@ -213,6 +234,20 @@ KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const u
     }
     out = o + skip;
     return s + skip;
+}
+
+// The block loop, and then a barrier: the copies and steps that the kernels
+// write in assembly name no memory (nothing reads the output they write
+// before the loop ends, and the input and tables they read stay as they
+// are), so that the compiler need not reload what it keeps in memory, such
+// as the class tables, after each of them.
+template <class V, template <class> class M>
+KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const unsigned char* end,
+                                                 unsigned char*& out, const unsigned char* out_limit)
+{
+    const unsigned char* stop = block_loop<V, M>(s, end, out, out_limit);
+    __asm__ volatile("" ::: "memory");
+    return stop;
 }
 
 // A kernel's two scans, for its vector operations V<W, EUC>: W the bytes

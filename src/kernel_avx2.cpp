@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #define KERNEL_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
+#define KERNEL_MOVE16 "vmovdqu"
 #include "block_scan.h"
 
 namespace {
@@ -102,35 +103,16 @@ template <int W, bool EUC> struct avx2_vectors {
         line_feeds = bits(_mm256_cmpeq_epi8(a1, line_feed), _mm256_cmpeq_epi8(b1, line_feed));
     }
 
-    KERNEL_TARGET static void copy64(unsigned char* to, const unsigned char* from)
-    {
-        __m256i a = load(from), b = load(from + 32);
-        _mm256_storeu_si256((__m256i*)to, a);
-        _mm256_storeu_si256((__m256i*)(to + 32), b);
-    }
-
-    // At a mark at s + i (o + i in the output) whose entry lies value bytes
-    // after mark_entries_by_value(): writes the entry there, moves i past
-    // the marked character (of length bytes) and o on by what the entry
-    // adds, and copies the 64 bytes from there again. Written out:
-    // compiled, it took a third more instructions (separate address sums,
-    // and register moves), and it runs at every mark.
-    KERNEL_TARGET static void take(const unsigned char* s, unsigned char*& o, std::ptrdiff_t& i, std::uint64_t value,
-                                   const std::ptrdiff_t& length)
+    // The 64 bytes at s + i to o + i.
+    KERNEL_TARGET static void copy64(const unsigned char* s, unsigned char* o, std::ptrdiff_t i)
     {
         __m256i a, b;
-        __asm__("vmovdqu (%[entries],%[value]), %x[a]\n\t"
-                "vmovdqu %x[a], (%[o],%[i])\n\t"
-                "add %[length], %[i]\n\t"
-                "add %c[growth](%[entries],%[value]), %[o]\n\t"
-                "vmovdqu (%[s],%[i]), %t[a]\n\t"
-                "vmovdqu 32(%[s],%[i]), %t[b]\n\t"
-                "vmovdqu %t[a], (%[o],%[i])\n\t"
-                "vmovdqu %t[b], 32(%[o],%[i])"
-                : [o] "+r"(o), [i] "+r"(i), [a] "=&x"(a), [b] "=&x"(b)
-                : [s] "r"(s), [entries] "r"(mark_entries_by_value()), [value] "r"(value), [length] "m"(length),
-                  [growth] "i"(offsetof(mark_entry, growth))
-                : "cc", "memory");
+        __asm__ volatile("vmovdqu (%[s],%[i]), %t[a]\n\t"
+                         "vmovdqu 32(%[s],%[i]), %t[b]\n\t"
+                         "vmovdqu %t[a], (%[o],%[i])\n\t"
+                         "vmovdqu %t[b], 32(%[o],%[i])"
+                         : [a] "=&x"(a), [b] "=&x"(b)
+                         : [s] "r"(s), [o] "r"(o), [i] "r"(i));
     }
 };
 

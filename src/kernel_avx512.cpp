@@ -8,6 +8,7 @@
 #include <immintrin.h>
 
 #define KERNEL_TARGET __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt")))
+#define KERNEL_MOVE16 "vmovdqu"
 #include "block_scan.h"
 
 namespace {
@@ -83,29 +84,14 @@ template <int W, bool EUC> struct avx512_vectors {
         line_feeds = _mm512_cmpeq_epi8_mask(b1, line_feed);
     }
 
-    KERNEL_TARGET static void copy64(unsigned char* to, const unsigned char* from)
+    // The 64 bytes at s + i to o + i.
+    KERNEL_TARGET static void copy64(const unsigned char* s, unsigned char* o, std::ptrdiff_t i)
     {
-        _mm512_storeu_si512((void*)to, load(from));
-    }
-
-    // The step at a mark, as in the AVX2 kernel: the entry written over the
-    // mark at s + i (o + i in the output), i moved past the character and o
-    // on by what the entry adds, the 64 bytes from there copied again.
-    KERNEL_TARGET static void take(const unsigned char* s, unsigned char*& o, std::ptrdiff_t& i, std::uint64_t value,
-                                   const std::ptrdiff_t& length)
-    {
-        __m128i entry;
         __m512i a;
-        __asm__("vmovdqu (%[entries],%[value]), %x[entry]\n\t"
-                "vmovdqu %x[entry], (%[o],%[i])\n\t"
-                "add %[length], %[i]\n\t"
-                "add %c[growth](%[entries],%[value]), %[o]\n\t"
-                "vmovdqu64 (%[s],%[i]), %g[a]\n\t"
-                "vmovdqu64 %g[a], (%[o],%[i])"
-                : [o] "+r"(o), [i] "+r"(i), [entry] "=&x"(entry), [a] "=&v"(a)
-                : [s] "r"(s), [entries] "r"(mark_entries_by_value()), [value] "r"(value), [length] "m"(length),
-                  [growth] "i"(offsetof(mark_entry, growth))
-                : "cc", "memory");
+        __asm__ volatile("vmovdqu64 (%[s],%[i]), %g[a]\n\t"
+                         "vmovdqu64 %g[a], (%[o],%[i])"
+                         : [a] "=&v"(a)
+                         : [s] "r"(s), [o] "r"(o), [i] "r"(i));
     }
 };
 

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 
 #define KERNEL_TARGET __attribute__((target("sse2")))
+#define KERNEL_MOVE16 "movdqu"
 #include "block_scan.h"
 
 namespace {
@@ -100,39 +101,20 @@ template <int W, bool EUC> struct sse2_vectors {
         }
     }
 
-    KERNEL_TARGET static void copy64(unsigned char* to, const unsigned char* from)
+    // The 64 bytes at s + i to o + i.
+    KERNEL_TARGET static void copy64(const unsigned char* s, unsigned char* o, std::ptrdiff_t i)
     {
-        __m128i a = load(from), b = load(from + 16), c = load(from + 32), d = load(from + 48);
-        _mm_storeu_si128((__m128i*)to, a);
-        _mm_storeu_si128((__m128i*)(to + 16), b);
-        _mm_storeu_si128((__m128i*)(to + 32), c);
-        _mm_storeu_si128((__m128i*)(to + 48), d);
-    }
-
-    // The step at a mark, as in the AVX2 kernel: the entry written over the
-    // mark at s + i (o + i in the output), i moved past the character and o
-    // on by what the entry adds, the 64 bytes from there copied again.
-    KERNEL_TARGET static void take(const unsigned char* s, unsigned char*& o, std::ptrdiff_t& i, std::uint64_t value,
-                                   const std::ptrdiff_t& length)
-    {
-        __m128i entry, a, b, c, d;
-        __asm__("movdqu (%[entries],%[value]), %[entry]\n\t"
-                "movdqu %[entry], (%[o],%[i])\n\t"
-                "add %[length], %[i]\n\t"
-                "add %c[growth](%[entries],%[value]), %[o]\n\t"
-                "movdqu (%[s],%[i]), %[a]\n\t"
-                "movdqu 16(%[s],%[i]), %[b]\n\t"
-                "movdqu 32(%[s],%[i]), %[c]\n\t"
-                "movdqu 48(%[s],%[i]), %[d]\n\t"
-                "movdqu %[a], (%[o],%[i])\n\t"
-                "movdqu %[b], 16(%[o],%[i])\n\t"
-                "movdqu %[c], 32(%[o],%[i])\n\t"
-                "movdqu %[d], 48(%[o],%[i])"
-                : [o] "+r"(o), [i] "+r"(i), [entry] "=&x"(entry), [a] "=&x"(a), [b] "=&x"(b), [c] "=&x"(c),
-                  [d] "=&x"(d)
-                : [s] "r"(s), [entries] "r"(mark_entries_by_value()), [value] "r"(value), [length] "m"(length),
-                  [growth] "i"(offsetof(mark_entry, growth))
-                : "cc", "memory");
+        __m128i a, b, c, d;
+        __asm__ volatile("movdqu (%[s],%[i]), %[a]\n\t"
+                         "movdqu 16(%[s],%[i]), %[b]\n\t"
+                         "movdqu 32(%[s],%[i]), %[c]\n\t"
+                         "movdqu 48(%[s],%[i]), %[d]\n\t"
+                         "movdqu %[a], (%[o],%[i])\n\t"
+                         "movdqu %[b], 16(%[o],%[i])\n\t"
+                         "movdqu %[c], 32(%[o],%[i])\n\t"
+                         "movdqu %[d], 48(%[o],%[i])"
+                         : [a] "=&x"(a), [b] "=&x"(b), [c] "=&x"(c), [d] "=&x"(d)
+                         : [s] "r"(s), [o] "r"(o), [i] "r"(i));
     }
 };
 
