@@ -39,10 +39,14 @@ void close_text_input(text_input& in)
     in.fd = -1;
 }
 
-// The next CR, or 0x1A, at or after p, or limit.
-static unsigned char* next_special(unsigned char* p, unsigned char* limit)
+// The next CR, or 0x1A, at or after p, or limit. In a regular file only a
+// 0x1A that is the last byte read can mean anything, so only that one is
+// looked for there.
+static unsigned char* next_special(const text_input& in, unsigned char* p, unsigned char* limit)
 {
     auto* cr = (unsigned char*)std::memchr(p, '\r', (std::size_t)(limit - p));
+    if (in.is_file)
+        return cr ? cr : p < limit && limit[-1] == END_OF_FILE_MARK ? limit - 1 : limit;
     auto* mark = (unsigned char*)std::memchr(p, END_OF_FILE_MARK, (std::size_t)((cr ? cr : limit) - p));
     return mark ? mark : cr ? cr : limit;
 }
@@ -57,7 +61,7 @@ static void translate(text_input& in, std::size_t limit_index)
     unsigned char* limit = in.buf + limit_index;
     in.held = false;
     while (p < limit) {
-        unsigned char* special = next_special(p, limit);
+        unsigned char* special = next_special(in, p, limit);
         std::size_t run = (std::size_t)(special - p);
         if (out != p)
             std::memmove(out, p, run);

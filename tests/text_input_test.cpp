@@ -58,6 +58,7 @@ TEST(TextInput, LineEndsAndEndOfFileMarks)
         {"ab" + mark, "ab", "ab"},
         {"ab" + mark + mark, "ab" + mark, "ab"},
         {"a\r" + mark, "a\r", "a\r"},
+        {"a" + mark + "\r\nb" + mark, "a" + mark + "\nb", "a"},
         {mark + "\r\n", mark + "\n", ""},
         {"", "", ""},
     };
