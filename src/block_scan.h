@@ -80,10 +80,13 @@ KERNEL_TARGET inline void take(const unsigned char* s, unsigned char*& o, std::p
 // byte, which is at hand long before the entry, so that the copy after the
 // character need not wait for the lookups; a mark that needs no work (whose
 // entry takes nothing) is then left to the character scans, where the
-// kernel takes all marks.
-template <bool LENGTH_BY_FIRST> struct byte_block_marks {
+// kernel takes all marks. With ALL_TAKEN (scan.marks_all_taken) every mark
+// that the classes find has an entry of its own, so an exact kernel leaves
+// none and need not look for one.
+template <bool LENGTH_BY_FIRST, bool ALL_TAKEN = false> struct byte_block_marks {
     template <class V> struct of {
         const V& v;
+        static constexpr bool may_stop = !(ALL_TAKEN && V::exact);
         static constexpr std::uint64_t last_stop = LENGTH_BY_FIRST && V::exact ? NO_WORK_VALUE : 0;
 
         KERNEL_TARGET std::uint64_t test(const unsigned char* p, bool& starts_inside)
@@ -125,6 +128,7 @@ template <bool CRLF> struct pair_marks {
     template <class V> struct of {
         const V& v;
         std::uint64_t carry = 0;
+        static constexpr bool may_stop = true;
         static constexpr std::uint64_t last_stop = 0;
 
         KERNEL_TARGET std::uint64_t test(const unsigned char* p, bool& starts_inside)
@@ -198,7 +202,7 @@ KERNEL_TARGET inline const unsigned char* block_loop(const unsigned char* s, con
             std::uint64_t value = m.value(s, at, first);
             // A mark left to the character scans: mark value 0, and
             // NO_WORK_VALUE where the kernel takes every mark by first bytes.
-            if (value <= M<V>::last_stop) {
+            if (M<V>::may_stop && value <= M<V>::last_stop) {
                 // (The place found again, so that it needs no register of
                 // its own while the mark is taken.)
                 std::ptrdiff_t place = (std::ptrdiff_t)lowest_bit(marks);
@@ -250,18 +254,25 @@ KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const u
     return stop;
 }
 
+template <class V>
+KERNEL_TARGET inline const unsigned char* byte_blocks_of(const unsigned char* s, const unsigned char* end,
+                                                         unsigned char*& out, const unsigned char* out_limit)
+{
+    if (scan.lengths_from_entries)
+        return blocks<V, byte_block_marks<false>::template of>(s, end, out, out_limit);
+    if (V::exact && scan.marks_all_taken)
+        return blocks<V, byte_block_marks<true, true>::template of>(s, end, out, out_limit);
+    return blocks<V, byte_block_marks<true>::template of>(s, end, out, out_limit);
+}
+
 // A kernel's two scans, for its vector operations V<W, EUC>: W the bytes
 // of the window the classes look at, EUC EUC-JP's pair leads.
 template <template <int, bool> class V>
 KERNEL_TARGET inline const unsigned char* byte_blocks(const unsigned char* s, const unsigned char* end,
                                                       unsigned char*& out, const unsigned char* out_limit)
 {
-    if (scan.classes.width > 2)
-        return scan.lengths_from_entries
-                   ? blocks<V<3, false>, byte_block_marks<false>::template of>(s, end, out, out_limit)
-                   : blocks<V<3, false>, byte_block_marks<true>::template of>(s, end, out, out_limit);
-    return scan.lengths_from_entries ? blocks<V<2, false>, byte_block_marks<false>::template of>(s, end, out, out_limit)
-                                     : blocks<V<2, false>, byte_block_marks<true>::template of>(s, end, out, out_limit);
+    return scan.classes.width > 2 ? byte_blocks_of<V<3, false>>(s, end, out, out_limit)
+                                  : byte_blocks_of<V<2, false>>(s, end, out, out_limit);
 }
 
 template <template <int, bool> class V>

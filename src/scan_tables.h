@@ -24,9 +24,12 @@ struct alignas(32) mark_entry {
 inline std::size_t out_length(const mark_entry& e) { return (std::size_t)(e.in_length + e.growth); }
 
 // mark_entries by conversion code (code 0: a mark that needs no work, which
-// writes nothing and takes nothing), then the line feed written as CR LF.
+// writes nothing and takes nothing), then the line feed written as CR LF,
+// then entries that write a character as it is (see prepare_block_tables).
 inline constexpr std::uint16_t LINE_FEED_ENTRY = CODE_LIMIT;
 inline constexpr std::uint16_t NO_WORK_ENTRY = 0;
+inline constexpr std::uint16_t FIRST_SAME_ENTRY = CODE_LIMIT + 1;
+inline constexpr int SAME_ENTRIES = 1024;
 // Not an entry: a character the block scans leave to the character scans.
 inline constexpr std::uint16_t SLOW_ENTRY = 0xffff;
 
@@ -40,6 +43,10 @@ struct scan_tables {
     // from its entry, not from its first byte, and so take marks that need
     // no work in their stride: set once such marks turn out to be common.
     bool lengths_from_entries = false;
+    // Byte scan: every window the classes mark has an entry that the block
+    // kernels take by first bytes, so they leave no mark to the character
+    // scans and need not look for one.
+    bool marks_all_taken = false;
     // Pair scan: b is a lead byte when (b ^ lead_xor) - lead_low <= lead_span,
     // unsigned. With euc_jp, EUC-JP's own rule instead. Without
     // lead_by_range the lead bytes have no such form.
@@ -61,7 +68,7 @@ struct scan_tables {
 };
 
 extern scan_tables scan;
-extern mark_entry mark_entries[CODE_LIMIT + 1];
+extern mark_entry mark_entries[FIRST_SAME_ENTRY + SAME_ENTRIES];
 
 // Calls f for every character listed in zenkaku_table, whatever its code.
 template <typename F> void for_each_entry(F f)
@@ -76,7 +83,10 @@ template <typename F> void for_each_entry(F f)
 bool prepare_scan_tables(const encoding& enc, bool keep_line_ends);
 
 // Builds what the block kernels need besides: the mark classes and their
-// first bytes, and the pair scan's marks. Needs prepare_scan_tables first.
+// first bytes, and the pair scan's marks. In the byte scan, each window the
+// classes mark that needs no work gets an entry of its own that writes it
+// as it is, where there are few enough (scan.marks_all_taken). Needs
+// prepare_scan_tables first.
 void prepare_block_tables();
 
 // The entry of a mark from the bytes at it, in one lookup, as a mark
