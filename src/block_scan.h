@@ -80,13 +80,13 @@ KERNEL_TARGET inline void take(const unsigned char* s, unsigned char*& o, std::p
 // byte, which is at hand long before the entry, so that the copy after the
 // character need not wait for the lookups; a mark that needs no work (whose
 // entry takes nothing) is then left to the character scans, where the
-// kernel takes all marks. With ALL_TAKEN (scan.marks_all_taken) every mark
-// that the classes find has an entry of its own, so an exact kernel leaves
-// none and need not look for one.
+// kernel takes all marks. With ALL_TAKEN (scan.marks_all_taken, for exact
+// kernels) every mark that the classes find has an entry of its own, so none
+// is left to the character scans and the loop need not look for one.
 template <bool LENGTH_BY_FIRST, bool ALL_TAKEN = false> struct byte_block_marks {
     template <class V> struct of {
         const V& v;
-        static constexpr bool may_stop = !(ALL_TAKEN && V::exact);
+        static constexpr bool may_stop = !ALL_TAKEN;
         static constexpr std::uint64_t last_stop = LENGTH_BY_FIRST && V::exact ? NO_WORK_VALUE : 0;
 
         KERNEL_TARGET std::uint64_t test(const unsigned char* p, bool& starts_inside)
@@ -254,14 +254,18 @@ KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const u
     return stop;
 }
 
+// The byte loop that the tables call for: lengths from the entries once
+// marks that need no work turned out common, else from first bytes, with no
+// look for marks left to the character scans where there can be none.
 template <class V>
 KERNEL_TARGET inline const unsigned char* byte_blocks_of(const unsigned char* s, const unsigned char* end,
                                                          unsigned char*& out, const unsigned char* out_limit)
 {
     if (scan.lengths_from_entries)
         return blocks<V, byte_block_marks<false>::template of>(s, end, out, out_limit);
-    if (V::exact && scan.marks_all_taken)
-        return blocks<V, byte_block_marks<true, true>::template of>(s, end, out, out_limit);
+    if constexpr (V::exact)
+        if (scan.marks_all_taken)
+            return blocks<V, byte_block_marks<true, true>::template of>(s, end, out, out_limit);
     return blocks<V, byte_block_marks<true>::template of>(s, end, out, out_limit);
 }
 
