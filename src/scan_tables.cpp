@@ -234,6 +234,7 @@ bool prepare_scan_tables(const encoding& enc, bool keep_line_ends)
     scan.enc = &enc;
     scan.crlf = crlf;
     scan.lengths_from_entries = false;
+    scan.marks_all_taken = false; // the cells it rests on are built anew below
     scan.utf8 = enc.kind == encoding_kind::utf8;
     scan.by_pairs = enc.kind == encoding_kind::double_byte || enc.kind == encoding_kind::euc_jp;
     scan.euc_jp = enc.kind == encoding_kind::euc_jp;
