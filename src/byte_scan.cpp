@@ -113,16 +113,17 @@ struct stop_test {
 };
 #endif
 
-// The value of the three-byte UTF-8 character at s, or -1. Only first bytes
-// E1-EC and EE-EF are taken, whose characters are well-formed whenever the
-// two bytes after them are continuation bytes.
-static inline wchar_t utf8_three_bytes(const unsigned char* s)
+// The value of the three-byte UTF-8 character at s, or 0 when s begins no
+// such character (every three-byte character is 0x800 or more). Only first
+// bytes E1-EC and EE-EF are taken, whose characters are well-formed whenever
+// the two bytes after them are continuation bytes.
+static inline std::uint32_t utf8_three_bytes(const unsigned char* s)
 {
     unsigned b = s[0];
     unsigned rest = (unsigned)s[1] << 8 | s[2];
     if (b - 0xe1 > 0xef - 0xe1 || b == 0xed || (rest & 0xc0c0) != 0x8080)
-        return -1;
-    return (wchar_t)((b & 0x0f) << 12 | (rest >> 8 & 0x3f) << 6 | (rest & 0x3f));
+        return 0;
+    return (b & 0x0f) << 12 | (rest >> 8 & 0x3f) << 6 | (rest & 0x3f);
 }
 
 scan_end scan_bytes(output_cursor& o, const unsigned char*& p, const unsigned char* end, const unsigned char* limit,
@@ -170,8 +171,8 @@ scan_end scan_bytes(output_cursor& o, const unsigned char*& p, const unsigned ch
                     continue;
                 }
             }
-            wchar_t c = utf8 && end - s >= 3 ? utf8_three_bytes(s) : -1;
-            if (c >= 0) {
+            std::uint32_t c = utf8 && end - s >= 3 ? utf8_three_bytes(s) : 0;
+            if (c != 0) {
                 std::uint16_t code = direct_codes[c];
                 if (code != 0 && !o.put_entry(run, s, mark_entries[code]))
                     return scan_end::write_failed;

@@ -257,30 +257,29 @@ int decode_char(const encoding& enc, const unsigned char* p, std::size_t n, bool
 
 static int encode_utf8(wchar_t c, unsigned char* out)
 {
-    if (c < 0)
-        return -1;
-    if (c < 0x80) {
-        out[0] = (unsigned char)c;
+    std::uint32_t v = char_value(c);
+    if (v < 0x80) {
+        out[0] = (unsigned char)v;
         return 1;
     }
-    if (c < 0x800) {
-        out[0] = (unsigned char)(0xc0 | c >> 6);
-        out[1] = (unsigned char)(0x80 | (c & 0x3f));
+    if (v < 0x800) {
+        out[0] = (unsigned char)(0xc0 | v >> 6);
+        out[1] = (unsigned char)(0x80 | (v & 0x3f));
         return 2;
     }
-    if (c < 0x10000) {
-        if (c >= 0xd800 && c <= 0xdfff)
+    if (v < 0x10000) {
+        if (v >= 0xd800 && v <= 0xdfff)
             return -1;
-        out[0] = (unsigned char)(0xe0 | c >> 12);
-        out[1] = (unsigned char)(0x80 | (c >> 6 & 0x3f));
-        out[2] = (unsigned char)(0x80 | (c & 0x3f));
+        out[0] = (unsigned char)(0xe0 | v >> 12);
+        out[1] = (unsigned char)(0x80 | (v >> 6 & 0x3f));
+        out[2] = (unsigned char)(0x80 | (v & 0x3f));
         return 3;
     }
-    if (c < 0x110000) {
-        out[0] = (unsigned char)(0xf0 | c >> 18);
-        out[1] = (unsigned char)(0x80 | (c >> 12 & 0x3f));
-        out[2] = (unsigned char)(0x80 | (c >> 6 & 0x3f));
-        out[3] = (unsigned char)(0x80 | (c & 0x3f));
+    if (v < 0x110000) {
+        out[0] = (unsigned char)(0xf0 | v >> 18);
+        out[1] = (unsigned char)(0x80 | (v >> 12 & 0x3f));
+        out[2] = (unsigned char)(0x80 | (v >> 6 & 0x3f));
+        out[3] = (unsigned char)(0x80 | (v & 0x3f));
         return 4;
     }
     return -1;
@@ -289,13 +288,12 @@ static int encode_utf8(wchar_t c, unsigned char* out)
 // Packed bytes, highest first: at most `bytes` of them.
 static int encode_packed(wchar_t c, int bytes, unsigned char* out)
 {
-    if (c < 0)
-        return -1;
-    int length = c < 0x100 ? 1 : c < 0x10000 ? 2 : c < 0x1000000 ? 3 : 4;
+    std::uint32_t v = char_value(c);
+    int length = v < 0x100 ? 1 : v < 0x10000 ? 2 : v < 0x1000000 ? 3 : 4;
     if (length > bytes)
         return -1;
     for (int i = 0; i < length; ++i)
-        out[i] = (unsigned char)(c >> 8 * (length - 1 - i));
+        out[i] = (unsigned char)(v >> 8 * (length - 1 - i));
     return length;
 }
 

@@ -9,11 +9,17 @@
 
 #include <clocale>
 #include <cstddef>
+#include <cstdint>
 #include <locale.h>
+
+// A character's value as an unsigned number. wchar_t is signed on some
+// systems (x86, s390x) and unsigned on others (ARM), so values are compared
+// as this, never as wchar_t: no test may depend on c < 0 meaning anything.
+inline std::uint32_t char_value(wchar_t c) { return static_cast<std::uint32_t>(c); }
 
 inline constexpr wchar_t INVALID_BASE = 0x7fffff00;
 
-inline bool is_invalid_char(wchar_t c) { return c >= INVALID_BASE; }
+inline bool is_invalid_char(wchar_t c) { return char_value(c) - char_value(INVALID_BASE) < 0x100; }
 
 // Longest byte sequence of one character in any encoding handled here,
 // including those of the system's own multibyte conversion.

@@ -64,8 +64,8 @@ static int direct_count;
 
 static void set_code(wchar_t c, std::uint16_t code)
 {
-    if (c >= 0 && c < DIRECT_LIMIT) {
-        direct_codes[c] = code;
+    if (char_value(c) < DIRECT_LIMIT) {
+        direct_codes[char_value(c)] = code;
         direct_chars[direct_count++] = c;
     } else {
         far_entries[far_count] = {c, far_count, code};
@@ -76,7 +76,7 @@ static void set_code(wchar_t c, std::uint16_t code)
 void index_tables()
 {
     for (int i = 0; i < direct_count; ++i)
-        direct_codes[direct_chars[i]] = 0;
+        direct_codes[char_value(direct_chars[i])] = 0;
     direct_count = 0;
     far_count = 0;
     // The pair line first, so that the single line overrides it; within a

@@ -48,14 +48,14 @@ inline constexpr std::uint16_t CODE_LIMIT = PAIR_CODE + LINE_CAPACITY / 2;
 
 // The index that index_tables builds: characters below DIRECT_LIMIT find
 // their code in direct_codes, the few others in a sorted array.
-inline constexpr wchar_t DIRECT_LIMIT = 0x10000;
+inline constexpr std::uint32_t DIRECT_LIMIT = 0x10000;
 extern std::uint16_t direct_codes[DIRECT_LIMIT];
 std::uint16_t far_conversion_code(wchar_t c);
 
 // The code of c.
 inline std::uint16_t conversion_code(wchar_t c)
 {
-    return c >= 0 && c < DIRECT_LIMIT ? direct_codes[c] : far_conversion_code(c);
+    return char_value(c) < DIRECT_LIMIT ? direct_codes[char_value(c)] : far_conversion_code(c);
 }
 
 // The replacement characters of a non-zero code. Returns their count, 1 or 2.
