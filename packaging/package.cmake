@@ -100,6 +100,14 @@ if(ZENFOLD_DPKG_SHLIBDEPS)
 else()
   string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS libc6 ${zenfold_depends})
 endif()
+# A cross build (cmake/cross.cmake) makes a package for its target, whose
+# dependencies dpkg-shlibdeps finds in the target's libc6 (a multiarch
+# package: dpkg --add-architecture arm64; apt-get install libc6:arm64).
+if(CMAKE_CROSSCOMPILING AND ZENFOLD_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ZENFOLD_ARCH})
+  file(WRITE ${PROJECT_BINARY_DIR}/packaging/cross-package.cmake "set(ENV{DEB_HOST_ARCH} ${ZENFOLD_ARCH})\n")
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/packaging/cross-package.cmake)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

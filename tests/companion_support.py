@@ -8,6 +8,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TABLES = os.path.join(ROOT, "tables")
 ZENFOLD_TABLES_COMMAND = os.path.join(ROOT, "tools", "zenfold-tables")
 CODECS = {"utf-8": "utf-8", "cp932": "cp932", "euc-jp": "euc_jp"}
+# The command, words split at spaces, that runs programs of a cross build
+# (qemu-user); none for a native build.
+EMULATOR = os.environ.get("ZENFOLD_TEST_EMULATOR", "").split()
 SETS = ["digit", "alpha", "symbol", "space", "sign", "ascii", "kana", "all", "wide", "hira2kata", "kata2hira"]
 
 
@@ -48,5 +51,5 @@ def convert(zenfold, folder, encoding, text):
     """Text run through zenfold with folder's tables, line ends kept."""
     env = plain_env(ZENFOLD_ENCODING=encoding, ZENFOLD_LINE_ENDS="keep")
     codec = CODECS.get(encoding, encoding)
-    done = subprocess.run([zenfold], cwd=folder, input=text.encode(codec), capture_output=True, env=env, check=True)
+    done = subprocess.run([*EMULATOR, zenfold], cwd=folder, input=text.encode(codec), capture_output=True, env=env, check=True)
     return done.stdout.decode(codec)

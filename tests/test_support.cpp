@@ -80,9 +80,24 @@ int bytes_fd(const std::string& bytes, stream_kind kind)
     return ends[0];
 }
 
+// ZENFOLD_TEST_EMULATOR: the command, words split at spaces, that runs
+// programs of a cross build (qemu-user); empty for a native build.
+static std::vector<std::string> emulator_words()
+{
+    std::vector<std::string> words;
+    const char* emulator = std::getenv("ZENFOLD_TEST_EMULATOR");
+    std::istringstream in(emulator ? emulator : "");
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
 int spawn_zenfold(const std::string& dir, int in_fd, int out_fd, int err_fd, const std::vector<std::string>& env,
                   const std::vector<std::string>& args)
 {
+    std::vector<std::string> command = emulator_words();
+    command.push_back(ZENFOLD_PATH);
+    command.insert(command.end(), args.begin(), args.end());
     pid_t child = fork();
     if (child == 0) {
         dup2(in_fd, 0);
@@ -91,15 +106,15 @@ int spawn_zenfold(const std::string& dir, int in_fd, int out_fd, int err_fd, con
         signal(SIGPIPE, SIG_DFL);
         if (chdir(dir.c_str()) != 0)
             _exit(126);
-        std::vector<char*> argv{(char*)ZENFOLD_PATH};
-        for (const std::string& arg : args)
-            argv.push_back((char*)arg.c_str());
+        std::vector<char*> argv;
+        for (const std::string& word : command)
+            argv.push_back((char*)word.c_str());
         argv.push_back(nullptr);
         std::vector<char*> envp{(char*)"PATH=/usr/bin:/bin"};
         for (const std::string& var : env)
             envp.push_back((char*)var.c_str());
         envp.push_back(nullptr);
-        execve(ZENFOLD_PATH, argv.data(), envp.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     return child;
