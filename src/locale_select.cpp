@@ -96,3 +96,17 @@ void select_locale(encoding& enc)
     }
     enc = chosen;
 }
+
+bool system_locale_codeset(const char* name, char* out, std::size_t size)
+{
+    locale_t locale = newlocale(LC_CTYPE_MASK, name, (locale_t)0);
+    if (!locale)
+        return false;
+    const char* codeset = nl_langinfo_l(CODESET, locale);
+    std::size_t length = std::strlen(codeset);
+    bool fits = length > 0 && length < size;
+    if (fits)
+        std::memcpy(out, codeset, length + 1);
+    freelocale(locale);
+    return fits;
+}
