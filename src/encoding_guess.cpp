@@ -5,7 +5,7 @@
 // Counts of one reading of the bytes.
 struct reading {
     bool valid = true;
-    long long characters = 0; // characters above ASCII
+    long long characters = 0; // two-byte characters (and EUC-JP's three-byte ones)
     long long likely = 0;     // of them, kana and level-1 kanji
 };
 
@@ -42,16 +42,14 @@ static reading read_shift_jis(const unsigned char* p, std::size_t n)
     reading r;
     for (std::size_t i = 0; i < n && r.valid; ++i) {
         unsigned char b = p[i];
-        if (b < 0x80)
-            continue;
-        ++r.characters;
-        if (in(b, 0xa1, 0xdf))
-            continue; // half-width katakana
+        if (b < 0x80 || in(b, 0xa1, 0xdf))
+            continue; // ASCII, half-width katakana
         if (!in(b, 0x81, 0x9f) && !in(b, 0xe0, 0xfc)) {
             r.valid = false;
         } else if (i + 1 < n) {
             unsigned char t = p[++i];
             r.valid = in(t, 0x40, 0x7e) || in(t, 0x80, 0xfc);
+            ++r.characters;
             int row = (b <= 0x9f ? b - 0x81 : b - 0xc1) * 2 + (t >= 0x9f ? 2 : 1);
             r.likely += likely_row(row);
         }
@@ -91,9 +89,10 @@ guessed_encoding guess_encoding(const unsigned char* p, std::size_t n)
         return sjis.valid ? guessed_encoding::shift_jis : guessed_encoding::euc_jp;
     if (!sjis.valid)
         return guessed_encoding::unknown;
-    // Both decode: the larger share of likely characters, when it is larger.
-    long long sjis_share = sjis.likely * euc.characters;
-    long long euc_share = euc.likely * sjis.characters;
+    // Both decode: the larger share of likely characters, when it is
+    // larger; a reading without two-byte characters has a share of none.
+    long long sjis_share = sjis.likely * (euc.characters ? euc.characters : 1);
+    long long euc_share = euc.likely * (sjis.characters ? sjis.characters : 1);
     if (sjis_share == euc_share)
         return guessed_encoding::unknown;
     return sjis_share > euc_share ? guessed_encoding::shift_jis : guessed_encoding::euc_jp;

@@ -11,6 +11,12 @@ CODECS = {"utf-8": "utf-8", "cp932": "cp932", "euc-jp": "euc_jp"}
 SETS = ["digit", "alpha", "symbol", "space", "sign", "ascii", "kana", "all", "wide", "hira2kata", "kata2hira"]
 
 
+def program(path, *args):
+    """The command line that starts a built executable: the one place where
+    the tests put anything in front of it."""
+    return [path, *args]
+
+
 def plain_env(**variables):
     """The environment of the test run less every variable that chooses an
     encoding, a table root or line ends, plus the ones given."""
@@ -48,5 +54,5 @@ def convert(zenfold, folder, encoding, text):
     """Text run through zenfold with folder's tables, line ends kept."""
     env = plain_env(ZENFOLD_ENCODING=encoding, ZENFOLD_LINE_ENDS="keep")
     codec = CODECS.get(encoding, encoding)
-    done = subprocess.run([zenfold], cwd=folder, input=text.encode(codec), capture_output=True, env=env, check=True)
+    done = subprocess.run(program(zenfold), cwd=folder, input=text.encode(codec), capture_output=True, env=env, check=True)
     return done.stdout.decode(codec)
