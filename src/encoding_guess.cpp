@@ -74,7 +74,10 @@ static reading read_euc_jp(const unsigned char* p, std::size_t n)
             unsigned char t = p[++i];
             r.valid = b == 0x8e ? in(t, 0xa1, 0xdf) : in(t, 0xa1, 0xfe);
         }
-        r.likely += in(b, 0xa1, 0xfe) && likely_row(b - 0xa0);
+        // A JIS X 0212 character (0x8F and two bytes) counts as likely too:
+        // Shift_JIS text seldom gives its three bytes, while its two-byte
+        // reading in Shift_JIS is a level-1 kanji and a kana.
+        r.likely += b == 0x8f || (in(b, 0xa1, 0xfe) && likely_row(b - 0xa0));
     }
     return r;
 }
@@ -89,13 +92,16 @@ guessed_encoding guess_encoding(const unsigned char* p, std::size_t n)
         return sjis.valid ? guessed_encoding::shift_jis : guessed_encoding::euc_jp;
     if (!sjis.valid)
         return guessed_encoding::unknown;
-    // Both decode: the larger share of likely characters, when it is
-    // larger; a reading without two-byte characters has a share of none.
+    // Both decode: the one with the larger share of likely characters,
+    // when it is more than twice the other's; a reading without two-byte
+    // characters has a share of none.
     long long sjis_share = sjis.likely * (euc.characters ? euc.characters : 1);
     long long euc_share = euc.likely * (sjis.characters ? sjis.characters : 1);
-    if (sjis_share == euc_share)
-        return guessed_encoding::unknown;
-    return sjis_share > euc_share ? guessed_encoding::shift_jis : guessed_encoding::euc_jp;
+    if (sjis_share > 2 * euc_share)
+        return guessed_encoding::shift_jis;
+    if (euc_share > 2 * sjis_share)
+        return guessed_encoding::euc_jp;
+    return guessed_encoding::unknown;
 }
 
 const char* guessed_folder(guessed_encoding guess)

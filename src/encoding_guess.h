@@ -13,8 +13,8 @@ inline constexpr std::size_t GUESS_BYTES = INPUT_BUFFER;
 // Guesses the encoding of n bytes at p. No byte above 0x7F, or valid UTF-8
 // throughout: UTF-8. Else the one of Shift_JIS and EUC-JP in which the
 // bytes decode without an invalid sequence; where both do, the one whose
-// two-byte characters fall more often among kana and level-1 kanji; else
-// unknown. A character cut at the end of the bytes counts against none.
+// two-byte characters fall more than twice as often among kana and level-1
+// kanji; else unknown. A character cut at the end of the bytes counts against none.
 guessed_encoding guess_encoding(const unsigned char* p, std::size_t n);
 
 // The name of the set folder for a guess: "utf-8", "cp932", "euc-jp"; null
