@@ -91,8 +91,10 @@ two line ends close the output, unless ZENFOLD_LINE_ENDS=keep asks for the
 bytes as they were. It reads UTF-8, Shift_JIS, EUC-JP and other encodings.
 Ready-made tables convert full-width ASCII, signs and katakana to half-width,
 ASCII to full-width, and hiragana and katakana into each other. With them,
-zenfold-with converts a file in one word, in the locale's encoding, and
-zenfold-tables builds and checks tables of one's own.")
+zenfold-with converts files, to standard output or in place, in the
+locale's encoding or one it tells from the text (UTF-8, Shift_JIS,
+EUC-JP), keeping every other byte, and zenfold-tables builds and checks
+tables of one's own.")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 if(ZENFOLD_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -5,7 +5,7 @@
 // Counts of one reading of the bytes.
 struct reading {
     bool valid = true;
-    long long characters = 0; // two-byte characters (and EUC-JP's three-byte ones)
+    long long characters = 0; // two-byte characters, but those led by 0x8E or 0x8F
     long long likely = 0;     // of them, kana and level-1 kanji
 };
 
@@ -49,6 +49,8 @@ static reading read_shift_jis(const unsigned char* p, std::size_t n)
         } else if (i + 1 < n) {
             unsigned char t = p[++i];
             r.valid = in(t, 0x40, 0x7e) || in(t, 0x80, 0xfc);
+            if (b == 0x8e || b == 0x8f)
+                continue; // the same bytes as EUC-JP's half-width kana and JIS X 0212: no evidence
             ++r.characters;
             int row = (b <= 0x9f ? b - 0x81 : b - 0xc1) * 2 + (t >= 0x9f ? 2 : 1);
             r.likely += likely_row(row);
@@ -64,7 +66,6 @@ static reading read_euc_jp(const unsigned char* p, std::size_t n)
         unsigned char b = p[i];
         if (b < 0x80)
             continue;
-        ++r.characters;
         int trail = b == 0x8f ? 2 : 1;
         if (!in(b, 0xa1, 0xfe) && b != 0x8e && b != 0x8f) {
             r.valid = false;
@@ -74,10 +75,12 @@ static reading read_euc_jp(const unsigned char* p, std::size_t n)
             unsigned char t = p[++i];
             r.valid = b == 0x8e ? in(t, 0xa1, 0xdf) : in(t, 0xa1, 0xfe);
         }
-        // A JIS X 0212 character (0x8F and two bytes) counts as likely too:
-        // Shift_JIS text seldom gives its three bytes, while its two-byte
-        // reading in Shift_JIS is a level-1 kanji and a kana.
-        r.likely += b == 0x8f || (in(b, 0xa1, 0xfe) && likely_row(b - 0xa0));
+        // Half-width kana (0x8E) and JIS X 0212 (0x8F) begin with bytes
+        // that lead common kanji in Shift_JIS: they count for neither.
+        if (b != 0x8e && b != 0x8f) {
+            ++r.characters;
+            r.likely += likely_row(b - 0xa0);
+        }
     }
     return r;
 }

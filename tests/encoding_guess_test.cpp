@@ -31,6 +31,10 @@ TEST(EncodingGuess, TellsEachEncodingOrSaysItCannot)
         {"\xb1\xb2", guessed_encoding::euc_jp},   // ｱｲ in Shift_JIS, no two-byte character; 曖 in EUC-JP
         {"\xe0\xa1 ", guessed_encoding::unknown}, // level-2 kanji in both: a tie
         {"\xff\xfe", guessed_encoding::unknown},
+        // ｶﾅ in EUC-JP, or two common kanji in Shift_JIS
+        {"AB \x8e\xb6\x8e\xc5\r\n", guessed_encoding::unknown},
+        {"\x8e\xb6\x8e\xc5\xa4\xa2", guessed_encoding::euc_jp}, // and あ
+        {"\x8e\xc0\x8e\xd0\x82\xa0", guessed_encoding::shift_jis}, // 実社あ
     };
     for (const auto& c : cases)
         EXPECT_EQ((int)guess(c.bytes), (int)c.expected) << c.bytes;
