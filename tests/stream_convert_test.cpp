@@ -338,7 +338,7 @@ TEST(StreamConversionJoined, PairsJoinAcrossReadsBlocksAndLineParts)
         hankaku_table[JOINED_LINE].length = 1;
         index_tables();
         std::string text, kept, crlf;
-        for (int k = 0; k < 1040; k += k < 140 || k >= 1014 ? 1 : 100) {
+        for (int k = 0; k < 1040; k = k == 140 ? 1014 : k + 1) {
             std::string x(k, 'x');
             text += x + c.ka + c.mark + c.ka + c.mark + c.mark + c.ka + "\n" + c.mark + c.ka + "\r\n" + c.mark;
             kept += x + c.ga + c.ga + c.full_mark + c.full_ka + "\n" + c.full_mark + c.full_ka + "\r\n" + c.full_mark;
