@@ -13,7 +13,7 @@ static encoding set_encoding;
 static bool keep_ends;
 static bool stream_ready; // the byte-level path takes the loaded set
 
-bool load_table_set(const char* folder, const encoding& enc, bool keep_line_ends)
+bool load_table_set(const char* folder, const encoding& enc, bool keep_line_ends, int table_lines)
 {
     char zenkaku[PATH_MAX];
     char hankaku[PATH_MAX];
@@ -27,8 +27,8 @@ bool load_table_set(const char* folder, const encoding& enc, bool keep_line_ends
     force_stream_kernel(std::getenv("ZENFOLD_KERNEL"));
     set_encoding = enc;
     keep_ends = keep_line_ends;
-    load_table(zenkaku, zenkaku_table, set_encoding);
-    load_table(hankaku, hankaku_table, set_encoding);
+    load_table(zenkaku, zenkaku_table, set_encoding, table_lines);
+    load_table(hankaku, hankaku_table, set_encoding, table_lines);
     index_tables();
     stream_ready = prepare_stream_conversion(set_encoding, keep_ends);
     return true;

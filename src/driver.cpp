@@ -23,15 +23,22 @@ static int report(const char* what, int error)
     return 1;
 }
 
-// Takes ZENFOLD_LINE_ENDS (crlf, the default, or keep) and the encoding:
-// ZENFOLD_ENCODING's, else the locale's. Returns false after reporting a
-// value it does not take.
-static bool read_settings(bool& keep_line_ends)
+// Takes ZENFOLD_LINE_ENDS (crlf, the default, or keep), ZENFOLD_TABLE_LINES
+// (2, the default, or 3: the table lines read from each definition file)
+// and the encoding: ZENFOLD_ENCODING's, else the locale's. Returns false
+// after reporting a value it does not take.
+static bool read_settings(bool& keep_line_ends, int& table_lines)
 {
     line_ends_setting line_ends = read_line_ends_setting();
     if (line_ends == line_ends_setting::bad)
         return false;
     keep_line_ends = line_ends == line_ends_setting::keep;
+    const char* lines = std::getenv("ZENFOLD_TABLE_LINES");
+    table_lines = lines && std::strcmp(lines, "3") == 0 ? 3 : 2;
+    if (lines && *lines && table_lines == 2 && std::strcmp(lines, "2") != 0) {
+        say({"ZENFOLD_TABLE_LINES must be 2 or 3"});
+        return false;
+    }
     const char* name = encoding_setting();
     if (!name)
         select_locale(text_encoding);
@@ -45,9 +52,10 @@ static bool read_settings(bool& keep_line_ends)
 int main(int, char**)
 {
     bool keep_line_ends;
-    if (!read_settings(keep_line_ends))
+    int table_lines;
+    if (!read_settings(keep_line_ends, table_lines))
         return 2;
-    load_table_set("", text_encoding, keep_line_ends);
+    load_table_set("", text_encoding, keep_line_ends, table_lines);
 
     open_text_input(input, STDIN_FILENO, &text_encoding);
     open_text_output(output, STDOUT_FILENO);

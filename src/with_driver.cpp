@@ -14,6 +14,7 @@
 #include "messages.h"
 #include "set_lookup.h"
 #include "settings.h"
+#include "tables.h"
 #include "text_input.h"
 #include "text_output.h"
 #include "with_encoding.h"
@@ -26,6 +27,9 @@ static bool keep_line_ends = true;
 static text_input input;
 static text_output output;    // standard output
 static text_output rewritten; // the temporary file of -i, or nothing but a comparison for --check
+
+// zenfold-with reads every table line, the joined pairs' third included.
+static constexpr int TABLE_LINES_READ = TABLE_LINES;
 
 static char loaded_folder[PATH_MAX];
 static char loaded_encoding[CODESET_FOLDER_SIZE];
@@ -43,7 +47,7 @@ static bool use_tables(const text_encoding_choice& enc, const char* prefix)
         return false;
     if (std::strcmp(folder, loaded_folder) == 0 && std::strcmp(enc.folder, loaded_encoding) == 0)
         return true;
-    if (!load_table_set(folder, enc.enc, keep_line_ends)) {
+    if (!load_table_set(folder, enc.enc, keep_line_ends, TABLE_LINES_READ)) {
         say({prefix, folder, ": ", std::strerror(ENAMETOOLONG)});
         return false;
     }

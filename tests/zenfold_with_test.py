@@ -63,7 +63,8 @@ def write_set(folder, zenkaku, hankaku, codec="utf-8"):
 
 
 class SameAsZenfold(unittest.TestCase):
-    """Random tables and text: zenfold-with writes what zenfold writes."""
+    """Random tables and text: zenfold-with writes what zenfold writes
+    (reading three table lines)."""
 
     def random_chars(self, rng, codec, count):
         chars = []
@@ -82,17 +83,20 @@ class SameAsZenfold(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             for codec, name in ENCODINGS:
                 chars = self.random_chars(rng, codec, 60)
-                singles, pairs = chars[:20], chars[20:30]
-                zenkaku = "".join(singles) + "\n" + "".join(pairs) + "\n"
-                hankaku = "".join(rng.sample(chars, 18)) + "\n" + "".join(rng.choices(chars, k=19)) + "\n"
+                singles, pairs, joined = chars[:20], chars[20:30], rng.choices(chars, k=16)
+                # three lines: zenfold-with reads the joined pairs' line too
+                zenkaku = "".join(singles) + "\n" + "".join(pairs) + "\n" + "".join(joined) + "\n"
+                hankaku = ("".join(rng.sample(chars, 18)) + "\n" + "".join(rng.choices(chars, k=19)) + "\n"
+                           + "".join(rng.choices(chars, k=7)) + "\n")
                 folder = os.path.join(tmp, codec)
                 write_set(folder, zenkaku, hankaku, codec)
-                pieces = [c.encode(codec) for c in chars] + [b"\r\n", b"\n", b"\r", b"\x1a", b"\0", b"\x80", b"\xff"]
+                pieces = ([c.encode(codec) for c in chars] + [b"\r\n", b"\n", b"\r", b"\x1a", b"\0", b"\x80", b"\xff"]
+                          + [(joined[i] + joined[i + 1]).encode(codec) for i in range(0, 16, 2)])
                 text = b"".join(rng.choice(pieces) for _ in range(rng.choice([3000, 70000])))
                 write(os.path.join(tmp, "text"), text)
                 for option, ends in (("-k", "keep"), ("-c", "crlf")):
                     with self.subTest(encoding=name, line_ends=ends):
-                        env = plain_env(ZENFOLD_ENCODING=name, ZENFOLD_LINE_ENDS=ends)
+                        env = plain_env(ZENFOLD_ENCODING=name, ZENFOLD_LINE_ENDS=ends, ZENFOLD_TABLE_LINES="3")
                         from_pipe = subprocess.run(program(ZENFOLD), cwd=folder, input=text, capture_output=True,
                                                    env=env).stdout
                         with open(os.path.join(tmp, "text"), "rb") as f:
