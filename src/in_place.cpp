@@ -102,17 +102,32 @@ void abandon_in_place(in_place_file& file)
     errno = error;
 }
 
-// Flushes the folder's entry for the renamed file to disk.
-static void sync_folder(const char* target)
+// The folder of the last rename, whose entries are not yet flushed to disk.
+static char unsynced_folder[PATH_MAX];
+
+void sync_renamed_folders()
+{
+    if (!unsynced_folder[0])
+        return;
+    int fd = open(unsynced_folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+    unsynced_folder[0] = 0;
+}
+
+// Notes the folder of a renamed file, flushing the one before when it is
+// another: the files of one folder share one flush of its entries.
+static void note_renamed(const char* target)
 {
     char folder[PATH_MAX];
     std::snprintf(folder, sizeof folder, "%s", target);
     char* slash = std::strrchr(folder, '/');
     slash[slash == folder ? 1 : 0] = 0; // the root keeps its slash
-    int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
+    if (std::strcmp(folder, unsynced_folder) != 0) {
+        sync_renamed_folders();
+        std::memcpy(unsynced_folder, folder, sizeof folder);
     }
 }
 
@@ -138,7 +153,7 @@ bool finish_in_place(in_place_file& file, bool changed)
     }
     temp_pending = 0;
     file.temp[0] = 0;
-    sync_folder(file.target);
+    note_renamed(file.target);
     abandon_in_place(file);
     return true;
 }

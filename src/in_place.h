@@ -29,5 +29,10 @@ bool create_temp_file(in_place_file& file);
 // temporary file is then removed too).
 bool finish_in_place(in_place_file& file, bool changed);
 
+// Flushes to disk the entries of the folder of the last renamed file, which
+// finish_in_place leaves for when the next file is in another folder or
+// the run ends. (A file is whole either way; this makes the rename last.)
+void sync_renamed_folders();
+
 // Removes the temporary file, if any, and closes both.
 void abandon_in_place(in_place_file& file);

@@ -223,6 +223,7 @@ int main(int argc, char** argv)
     bool written = true;
     for (int i = 0; i < count && written; ++i)
         written = process(files[i]);
+    sync_renamed_folders();
     std::fflush(stdout);
     if (!written || !flush_text_output(output)) {
         say({"write error: ", std::strerror(output.error)});
