@@ -35,19 +35,17 @@ static void catch_ending_signals()
 bool open_in_place(const char* name, in_place_file& file)
 {
     file = in_place_file{};
-    if (!realpath(name, file.target))
+    if (!realpath(name, file.target) || stat(file.target, &file.st) != 0)
         return false;
-    file.fd = open(file.target, O_RDONLY | O_CLOEXEC);
-    if (file.fd < 0)
-        return false;
-    if (fstat(file.fd, &file.st) != 0 || !S_ISREG(file.st.st_mode)) {
-        int error = S_ISREG(file.st.st_mode) ? errno : EINVAL;
-        close(file.fd);
-        file.fd = -1;
-        errno = error;
+    if (!S_ISREG(file.st.st_mode)) { // not opened: a FIFO would wait for a writer
+        errno = EINVAL;
         return false;
     }
-    return true;
+    file.fd = open(file.target, O_RDONLY | O_CLOEXEC);
+    if (file.fd >= 0 && fstat(file.fd, &file.st) == 0)
+        return true;
+    abandon_in_place(file);
+    return false;
 }
 
 bool create_temp_file(in_place_file& file)

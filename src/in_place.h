@@ -15,7 +15,7 @@ struct in_place_file {
 };
 
 // Opens the file that name leads to for reading. Returns false with errno
-// set when it cannot, or is no regular file (EINVAL).
+// set when it cannot, or is no regular file (EINVAL, and it is not opened).
 bool open_in_place(const char* name, in_place_file& file);
 
 // Creates the temporary file beside the target, with the target's

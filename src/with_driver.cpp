@@ -153,7 +153,8 @@ static bool process(const char* name)
     int trouble = options.mode == with_mode::check ? 2 : 1;
     in_place_file file;
     if (!open_input(name, file)) {
-        say({name, ": ", std::strerror(errno)});
+        bool irregular = options.mode == with_mode::in_place && errno == EINVAL;
+        say({name, ": ", irregular ? "not a regular file" : std::strerror(errno)});
         fail(trouble);
         return true;
     }

@@ -222,14 +222,32 @@ class Files(unittest.TestCase):
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (65536, 65536))
 
-        done = subprocess.run(program(ZENFOLD_WITH, "-i", "all", *files, self.path("missing")), capture_output=True,
-                              env=plain_env(), preexec_fn=small_files_only)
+        os.mkfifo(self.path("fifo"))
+        done = subprocess.run(program(ZENFOLD_WITH, "-i", "all", *files, self.path("missing"), self.path("fifo")),
+                              capture_output=True, env=plain_env(), preexec_fn=small_files_only, timeout=60)
         self.assertEqual(done.returncode, 1)
         self.assertEqual(done.stderr.decode().splitlines(),
                          [f"zenfold-with: {files[0]}: File too large",
-                          f"zenfold-with: {self.path('missing')}: No such file or directory"])
+                          f"zenfold-with: {self.path('missing')}: No such file or directory",
+                          f"zenfold-with: {self.path('fifo')}: not a regular file"])
         self.assertEqual((read(files[0]), read(files[1])), (big, b"A"))
-        self.assertEqual(sorted(os.listdir(self.dir)), ["big", "small"])
+        self.assertEqual(sorted(os.listdir(self.dir)), ["big", "fifo", "small"])
+
+    def test_in_place_killed(self):
+        original = "Ａ\n".encode() * 400000
+        files = [self.path(f"{i}", original) for i in range(20)]
+        process = subprocess.Popen(program(ZENFOLD_WITH, "-i", "all", *files), env=plain_env(),
+                                   stderr=subprocess.DEVNULL)
+        while process.poll() is None and not any(".zenfold-" in name for name in os.listdir(self.dir)):
+            pass
+        process.send_signal(signal.SIGTERM)
+        process.wait()
+        if process.returncode == 0:
+            self.skipTest("the run ended before it could be stopped")
+        self.assertEqual(process.returncode, -signal.SIGTERM)
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(os.path.basename(f) for f in files))
+        for f in files:
+            self.assertIn(read(f), (original, b"A\n" * 400000))
 
     def test_check(self):
         clean, full = self.path("clean", b"abc\n"), self.path("full", "Ａ".encode())
