@@ -64,10 +64,10 @@ compare 5 "$data/with-big.json" \
   "sh -c 'cd $tables && ZENFOLD_LINE_ENDS=keep exec $zenfold < $big > $out'"
 report "$(($(stat -c %s "$big") / 1000000)) MB file to a file, over zenfold's (line ends kept)" \
   "$(ratio "$(median "$data/with-big.json" 0)" "$(median "$data/with-big.json" 1)")" "~ 1"
-for command in "$with all" "env ZENFOLD_LINE_ENDS=keep sh -c 'cd $tables && exec $zenfold'"; do
-  /usr/bin/time -f %M -o "$data/peak" sh -c "$command" < "$big" > /dev/null
-  report "  peak resident memory (KiB): ${command%% *}" "$(cat "$data/peak")" "constant"
-done
+/usr/bin/time -f %M -o "$data/peak" "$with" all < "$big" > /dev/null
+report "  peak resident memory (KiB), zenfold-with" "$(cat "$data/peak")" "constant"
+(cd "$tables" && ZENFOLD_LINE_ENDS=keep /usr/bin/time -f %M -o "$data/peak" "$zenfold" < "$big" > /dev/null)
+report "  peak resident memory (KiB), zenfold" "$(cat "$data/peak")" "-"
 
 # -i: 1000 files of 4 KiB and 10 of 10 MB, each run on fresh copies.
 files=$data/with-files
