@@ -18,5 +18,6 @@ bool load_locale_name(const char* name, int category_mask, encoding* enc);
 
 // The codeset (nl_langinfo's CODESET) of the system's locale called name,
 // for LC_CTYPE, copied into out. Returns false when the system cannot load
-// it or the codeset does not fit. The locale in force is not changed.
+// it or the codeset does not fit. The locale in force is put back before
+// it returns.
 bool system_locale_codeset(const char* name, char* out, std::size_t size);
