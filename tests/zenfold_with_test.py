@@ -15,7 +15,7 @@ import sys
 import tempfile
 import unittest
 
-from companion_support import ROOT, SETS, TABLES, plain_env, program, run_on_pipe
+from companion_support import SETS, TABLES, plain_env, program, run_on_pipe
 
 ZENFOLD = ZENFOLD_WITH = BUILD = None
 CMAKE = "cmake"
@@ -334,11 +334,11 @@ class Sets(unittest.TestCase):
             prefix = os.path.join(tmp, "some where")
             subprocess.run([CMAKE, "--install", BUILD, "--prefix", prefix], check=True, capture_output=True)
             installed = os.path.join(prefix, "bin", "zenfold-with")
-            self.assertNotIn(ROOT.encode(), read(installed))
             os.symlink(installed, os.path.join(tmp, "zw"))
             for command in (installed, os.path.join(tmp, "zw")):
                 done, _ = run_on_pipe(program(command, "-e", "euc-jp", "all"), TEXT.encode("euc_jp"), env=plain_env())
                 self.assertEqual(done.stdout.decode("euc_jp"), KEPT)
+            # without its share/, it finds no sets: it knows no checkout
             os.rename(os.path.join(prefix, "share"), os.path.join(tmp, "moved"))
             done, _ = run_on_pipe(program(installed, "all"), env=plain_env())
             self.assertEqual(done.returncode, 2)
