@@ -225,9 +225,13 @@ int main(int argc, char** argv)
     for (int i = 0; i < count && written; ++i)
         written = process(files[i]);
     sync_renamed_folders();
-    std::fflush(stdout);
-    if (!written || !flush_text_output(output)) {
-        say({"write error: ", std::strerror(output.error)});
+    // --check and --guess print their lines through stdio, converted text
+    // goes through output.
+    int error = std::fflush(stdout) != 0 || std::ferror(stdout) ? errno : 0;
+    if (!written || !flush_text_output(output))
+        error = output.error;
+    if (error != 0) {
+        say({"write error: ", std::strerror(error)});
         return options.mode == with_mode::check ? 2 : 1;
     }
     return status;

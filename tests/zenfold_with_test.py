@@ -187,10 +187,12 @@ class Files(unittest.TestCase):
                           f"zenfold-with: {self.dir}: Is a directory"])
 
     def test_write_error_stops_the_run(self):
-        with open("/dev/full", "wb") as full:
-            done, _ = zenfold_with(["all", self.path("a", b"x")], stdout=full)
-        self.assertEqual(done.returncode, 1)
-        self.assertRegex(done.stderr.decode(), r"^zenfold-with: write error: No space left on device\n\Z")
+        a = self.path("a", "Ａ".encode())
+        for args, status in ((["all", a, a], 1), (["--check", "all", a], 2), (["--guess", a], 1)):
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                done, _ = zenfold_with(args, stdout=full)
+                self.assertEqual(done.returncode, status)
+                self.assertRegex(done.stderr.decode(), r"^zenfold-with: write error: No space left on device\n\Z")
 
     def test_in_place(self):
         changed = self.path("changed", TEXT.encode())
