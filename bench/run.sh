@@ -170,3 +170,4 @@ for _ in 1 2 3; do
 done
 report "start-up, empty input, over cat's (median of 3 x 100 runs)" \
   "$(printf '%s\n' "${startup[@]}" | sort -n | sed -n 2p)" "<= 1.2"
+bash bench/zenfold_with.sh

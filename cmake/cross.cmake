@@ -38,4 +38,7 @@ find_program(ZENFOLD_QEMU ${qemu})
 if(NOT ZENFOLD_QEMU)
   message(FATAL_ERROR "${qemu} not found (Debian: apt-get install qemu-user)")
 endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR ${ZENFOLD_QEMU} -L /usr/${triplet})
+# The target's libraries come from the cross compiler's C library, the one
+# its loader belongs to, and not from a multiarch libc6 of another version
+# that the host's loader cache may name.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${ZENFOLD_QEMU} -L /usr/${triplet} -E LD_LIBRARY_PATH=/usr/${triplet}/lib)

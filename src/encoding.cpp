@@ -1,7 +1,6 @@
 // Decoding and encoding of the multibyte encodings in encoding.h.
 #include "encoding.h"
 
-#include <cctype>
 #include <cstring>
 #include <cwchar>
 
@@ -31,79 +30,6 @@ void set_system(encoding& enc, locale_t locale)
     enc = encoding{};
     enc.kind = encoding_kind::system;
     enc.locale = locale;
-}
-
-// Upper case, without '-' and '_': "Shift_JIS" -> "SHIFTJIS".
-static void normalize_codeset(const char* codeset, char* out, std::size_t size)
-{
-    std::size_t n = 0;
-    for (; *codeset && n + 1 < size; ++codeset)
-        if (*codeset != '-' && *codeset != '_')
-            out[n++] = (char)std::toupper((unsigned char)*codeset);
-    out[n] = 0;
-}
-
-static bool is_one_of(const char* name, const char* const* names)
-{
-    for (; *names; ++names)
-        if (std::strcmp(name, *names) == 0)
-            return true;
-    return false;
-}
-
-static bool has_prefix(const char* name, const char* prefix)
-{
-    return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
-}
-
-static bool all_digits(const char* s)
-{
-    if (!*s)
-        return false;
-    for (; *s; ++s)
-        if (!std::isdigit((unsigned char)*s))
-            return false;
-    return true;
-}
-
-static bool is_single_byte_codeset(const char* name)
-{
-    static const char* const code_pages[] = {"CP437", "CP850", "CP866", nullptr};
-    if (is_one_of(name, code_pages))
-        return true;
-    if (has_prefix(name, "ISO8859"))
-        return all_digits(name + 7);
-    if (has_prefix(name, "KOI8"))
-        return true;
-    if (has_prefix(name, "CP125"))
-        return std::isdigit((unsigned char)name[5]) && !name[6];
-    if (has_prefix(name, "WINDOWS125"))
-        return std::isdigit((unsigned char)name[10]) && !name[11];
-    return false;
-}
-
-bool encoding_for_codeset(const char* codeset, encoding& enc)
-{
-    static const char* const utf8[] = {"UTF8", "65001", nullptr};
-    static const char* const shift_jis[] = {"SJIS", "SHIFTJIS", "CP932", "MS932", "WINDOWS31J", "932", nullptr};
-    static const char* const wide_lead[] = {"GBK",  "GB2312", "CP936", "936",   "EUCKR",     "UHC", "CP949",
-                                            "949",  "BIG5",   "BIG5HKSCS",     "CP950",     "950", nullptr};
-    static const char* const euc_jp[] = {"EUCJP", nullptr};
-    char name[64];
-    normalize_codeset(codeset, name, sizeof name);
-    if (is_one_of(name, utf8))
-        set_utf8(enc);
-    else if (is_one_of(name, shift_jis))
-        set_shift_jis(enc);
-    else if (is_one_of(name, wide_lead))
-        set_double_byte(enc, 0x81, 0xfe);
-    else if (is_one_of(name, euc_jp))
-        set_euc_jp(enc);
-    else if (is_single_byte_codeset(name))
-        set_single_byte(enc);
-    else
-        return false;
-    return true;
 }
 
 static bool in_range(unsigned char b, unsigned char low, unsigned char high) { return b >= low && b <= high; }

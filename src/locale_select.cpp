@@ -1,6 +1,8 @@
 // Locale selection from LC_ALL, the category variables and LANG.
 #include "locale_select.h"
 
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
@@ -95,4 +97,22 @@ void select_locale(encoding& enc)
         }
     }
     enc = chosen;
+}
+
+bool system_locale_codeset(const char* name, char* out, std::size_t size)
+{
+    // setlocale, put back at once: the program's locale stays "C" for all
+    // else (newlocale would do as well, but keeps memory when LOCPATH is set).
+    const char* before = std::setlocale(LC_CTYPE, nullptr);
+    char previous[256];
+    std::snprintf(previous, sizeof previous, "%s", before ? before : "C");
+    if (!std::setlocale(LC_CTYPE, name))
+        return false;
+    const char* codeset = nl_langinfo(CODESET);
+    std::size_t length = std::strlen(codeset);
+    bool fits = length > 0 && length < size;
+    if (fits)
+        std::memcpy(out, codeset, length + 1);
+    std::setlocale(LC_CTYPE, previous);
+    return fits;
 }

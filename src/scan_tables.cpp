@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "joined_pairs.h"
+#include "scan_joined.h"
+
 scan_tables scan;
 mark_entry mark_entries[FIRST_SAME_ENTRY + SAME_ENTRIES];
 std::uint32_t byte_mark_base[256];
@@ -18,9 +21,7 @@ std::uint32_t mark_value(std::uint16_t entry)
     return (std::uint32_t)((entry + 1) * sizeof(mark_entry));
 }
 
-// Encodes chars into e.bytes, line feeds as CR LF where crlf. Returns the
-// number of bytes, or -1 if a character has none or they do not fit.
-static int encode_entry(const encoding& enc, bool crlf, const wchar_t* chars, int count, mark_entry& e)
+int encode_entry(const encoding& enc, bool crlf, const wchar_t* chars, int count, mark_entry& e)
 {
     int n = 0;
     for (int i = 0; i < count; ++i) {
@@ -136,6 +137,12 @@ static void prepare_classes(const encoding& enc, bool crlf)
         if (n > 0 && conversion_code(c) != 0)
             mark_window(bytes, n);
     });
+    for_each_joined_first([&](wchar_t c) {
+        unsigned char bytes[MAX_CHAR_BYTES];
+        int n = encode_char(enc, c, bytes);
+        if (n > 0)
+            mark_window(bytes, n);
+    });
     finish_mark_classes(scan.classes);
 }
 
@@ -240,7 +247,7 @@ bool prepare_scan_tables(const encoding& enc, bool keep_line_ends)
     scan.euc_jp = enc.kind == encoding_kind::euc_jp;
     if (enc.kind == encoding_kind::double_byte)
         find_lead_range(enc);
-    if (!prepare_entries(enc, crlf))
+    if (!prepare_entries(enc, crlf) || !prepare_joined_entries(enc, crlf))
         return false;
     for (int b = 0; b < 256; ++b)
         scan.byte_entry[b] = !stands_alone(enc, b) ? SLOW_ENTRY
@@ -248,70 +255,7 @@ bool prepare_scan_tables(const encoding& enc, bool keep_line_ends)
                                                   : direct_codes[b];
     if (!scan.by_pairs)
         prepare_byte_marks(enc);
-    return true;
-}
-
-// Gives the byte scan's window `bytes` (n bytes, its mark value at *cell)
-// an entry that writes it as it is, if it needs no work; same_count counts
-// those given. Returns false where the window is left to the character
-// scans, or more than SAME_ENTRIES would be needed.
-static bool give_same_entry(std::uint32_t* cell, const unsigned char* bytes, int n, int& same_count)
-{
-    if (*cell == 0)
-        return false;
-    if (*cell != NO_WORK_VALUE)
-        return true;
-    if (same_count == SAME_ENTRIES)
-        return false;
-    std::uint16_t index = (std::uint16_t)(FIRST_SAME_ENTRY + same_count++);
-    mark_entry& e = mark_entries[index];
-    e = mark_entry{};
-    std::memcpy(e.bytes, bytes, (std::size_t)n);
-    e.in_length = n;
-    *cell = mark_value(index);
-    return true;
-}
-
-// Goes through every window the mark classes let through, as far as the
-// byte scan's lookup tells them apart, and gives those that need no work
-// entries that write them as they are. Returns whether every one then has
-// an entry that the block kernels take by first bytes; a class of more than
-// WINDOWS_GONE_THROUGH such windows answers no.
-static bool take_every_marked_window()
-{
-    constexpr long WINDOWS_GONE_THROUGH = 1 << 16;
-    long left = WINDOWS_GONE_THROUGH;
-    int same_count = 0;
-    const mark_classes& c = scan.classes;
-    for (int bit = 0; bit < 8; ++bit) {
-        // The bytes at each place of the class's windows.
-        unsigned char bytes[WINDOW_BYTES][256];
-        int count[WINDOW_BYTES] = {};
-        for (int k = 0; k < WINDOW_BYTES; ++k)
-            for (int b = 0; b < 256; ++b)
-                if ((c.hi[k][b >> 4] & c.lo[k][b & 15]) >> bit & 1)
-                    bytes[k][count[k]++] = (unsigned char)b;
-        for (int f = 0; f < count[0]; ++f) {
-            unsigned char window[3] = {bytes[0][f]};
-            std::uint32_t key_mask = byte_mark_key[window[0]];
-            std::uint32_t* cells = byte_marks + byte_mark_base[window[0]];
-            if (key_mask == 0) {
-                if (!give_same_entry(cells, window, 1, same_count))
-                    return false;
-                continue;
-            }
-            left -= (long)count[1] * count[2];
-            if (left < 0)
-                return false;
-            for (int x = 0; x < count[1]; ++x)
-                for (int y = 0; y < count[2]; ++y) {
-                    window[1] = bytes[1][x];
-                    window[2] = bytes[2][y];
-                    if (!give_same_entry(cells + ((window[1] | window[2] << 8) & key_mask), window, 3, same_count))
-                        return false;
-                }
-        }
-    }
+    leave_joined_firsts(enc);
     return true;
 }
 
@@ -319,8 +263,9 @@ void prepare_block_tables()
 {
     prepare_classes(*scan.enc, scan.crlf);
     prepare_first_bytes();
-    if (scan.by_pairs)
+    if (scan.by_pairs) {
         prepare_pair_marks(*scan.enc);
-    else
+        leave_joined_firsts(*scan.enc);
+    } else
         scan.marks_all_taken = take_every_marked_window();
 }

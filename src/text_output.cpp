@@ -16,10 +16,45 @@ void open_text_output(text_output& out, int fd)
     struct stat st;
     out.capacity = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? FILE_OUTPUT_BUFFER : OUTPUT_BUFFER;
     out.length = 0;
+    out.compare_fd = -1;
+    out.compared = 0;
+    out.differs = false;
+}
+
+// Compares the buffer with the compared file's bytes at the same place.
+static void compare_buffer(text_output& out)
+{
+    static unsigned char original[FILE_OUTPUT_BUFFER];
+    std::size_t done = 0;
+    while (!out.differs && done < out.length) {
+        std::size_t part = out.length - done < sizeof original ? out.length - done : sizeof original;
+        ssize_t got = pread(out.compare_fd, original, part, (off_t)out.compared);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || std::memcmp(original, out.buf + done, (std::size_t)got) != 0)
+            out.differs = true;
+        else {
+            done += (std::size_t)got;
+            out.compared += got;
+        }
+    }
+}
+
+bool output_differs(text_output& out)
+{
+    if (out.differs)
+        return true;
+    struct stat st;
+    out.differs = fstat(out.compare_fd, &st) != 0 || st.st_size != out.compared;
+    return out.differs;
 }
 
 bool flush_text_output(text_output& out)
 {
+    if (out.compare_fd >= 0 && !out.differs && out.error == 0)
+        compare_buffer(out);
+    if (out.fd < 0)
+        out.length = 0;
     std::size_t done = 0;
     while (out.error == 0 && done < out.length) {
         ssize_t wrote = write(out.fd, out.buf + done, out.length - done);

@@ -4,6 +4,10 @@
 // held in a buffer of 64 KiB, to anything else (pipes, sockets, devices) in
 // one of 4096 bytes, written when it fills and by flush_text_output. A
 // descriptor in non-blocking mode is waited for, not given up on.
+//
+// Output may also be compared, as it is written, with the bytes of a file
+// (compare_fd): differs tells whether it has been found to differ so far.
+// An output whose fd is -1 is only compared, never written.
 #pragma once
 
 #include <cstddef>
@@ -21,10 +25,13 @@ struct text_output {
     int error = 0; // errno of the failed write, 0 if none; once set, nothing more is written
     std::size_t capacity = OUTPUT_BUFFER; // bytes held before they are written
     std::size_t length = 0;
+    int compare_fd = -1;       // the file compared with, read by position; -1 for none
+    long long compared = 0;    // bytes compared so far
+    bool differs = false;      // a compared byte differed, or the file could not be read
     unsigned char buf[FILE_OUTPUT_BUFFER + COPY_SLACK];
 };
 
-// Writes to fd, which stays open; text mode, not raw.
+// Writes to fd, which stays open; text mode, not raw, compared with nothing.
 void open_text_output(text_output& out, int fd);
 
 // Each returns false once a write has failed.
@@ -33,3 +40,7 @@ bool write_text(text_output& out, const unsigned char* bytes, std::size_t n);
 // each time it fills (also to a terminal).
 bool write_bytes(text_output& out, const unsigned char* bytes, std::size_t n);
 bool flush_text_output(text_output& out);
+
+// After the last flush: true when the output written differs from the
+// whole of the compared file (a byte differs, or either is longer).
+bool output_differs(text_output& out);

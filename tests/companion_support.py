@@ -14,6 +14,12 @@ EMULATOR = os.environ.get("ZENFOLD_TEST_EMULATOR", "").split()
 SETS = ["digit", "alpha", "symbol", "space", "sign", "ascii", "kana", "all", "wide", "hira2kata", "kata2hira"]
 
 
+def program(path, *args):
+    """The command line that starts a built executable: the one place where
+    the tests put anything in front of it (a cross build's emulator)."""
+    return [*EMULATOR, path, *args]
+
+
 def plain_env(**variables):
     """The environment of the test run less every variable that chooses an
     encoding, a table root or line ends, plus the ones given."""
@@ -51,5 +57,5 @@ def convert(zenfold, folder, encoding, text):
     """Text run through zenfold with folder's tables, line ends kept."""
     env = plain_env(ZENFOLD_ENCODING=encoding, ZENFOLD_LINE_ENDS="keep")
     codec = CODECS.get(encoding, encoding)
-    done = subprocess.run([*EMULATOR, zenfold], cwd=folder, input=text.encode(codec), capture_output=True, env=env, check=True)
+    done = subprocess.run(program(zenfold), cwd=folder, input=text.encode(codec), capture_output=True, env=env, check=True)
     return done.stdout.decode(codec)

@@ -133,6 +133,29 @@ TEST(Codeset, NamesChooseTheirEncoding)
         EXPECT_FALSE(encoding_for_codeset(unknown, enc)) << unknown;
 }
 
+TEST(Codeset, NamesGiveTheFolderOfTheirSets)
+{
+    struct {
+        const char* name;
+        const char* folder;
+    } cases[] = {
+        {"UTF8", "utf-8"},         {"65001", "utf-8"},        {"Shift_JIS", "cp932"},  {"Windows-31J", "cp932"},
+        {"eucJP", "euc-jp"},       {"CP936", "gbk"},          {"GB2312", "gb2312"},    {"EUC-KR", "euc-kr"},
+        {"UHC", "cp949"},          {"Big5", "big5"},          {"BIG5-HKSCS", "big5-hkscs"}, {"950", "cp950"},
+        {"ISO-8859-15", "iso-8859-15"}, {"KOI8-U", "koi8-u"}, {"Windows-1251", "cp1251"}, {"CP437", "cp437"},
+    };
+    char folder[CODESET_FOLDER_SIZE];
+    for (const auto& c : cases) {
+        ASSERT_TRUE(codeset_folder(c.name, folder)) << c.name;
+        EXPECT_STREQ(folder, c.folder) << c.name;
+    }
+    // Every name an encoding is chosen by has a folder, save "KOI8" alone.
+    encoding enc;
+    for (const char* unknown : {"", "UTF-16", "ISO-8859-", "KOI8", "GB18030"})
+        EXPECT_FALSE(codeset_folder(unknown, folder)) << unknown;
+    EXPECT_TRUE(encoding_for_codeset("KOI8", enc));
+}
+
 } // namespace
 
 namespace {

@@ -7,11 +7,10 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 #include "line_convert.h"
+#include "stream_test_support.h"
 #include "tables.h"
 #include "test_support.h"
 
@@ -36,63 +35,9 @@ const encoding_case encoding_cases[] = {
     {"ISO-8859-1", {"a", "b", "\n", "\r\n", "\x1a", "\xe9", "\xff", std::string(1, '\0')}},
 };
 
-// Output held before it is written: 0 leaves what the output file gives.
-std::size_t output_capacity = 0;
-
-// Runs one conversion over bytes read in reads of `chunk` bytes, in text
-// mode or with line ends kept (raw input and output).
-std::string convert(const encoding& enc, const std::string& bytes, stream_kind kind, std::size_t chunk, bool by_stream,
-                    bool keep_line_ends = false)
-{
-    static text_input in;
-    static text_output out;
-    open_text_input(in, bytes_fd(bytes, kind), &enc);
-    in.chunk = chunk;
-    in.raw = keep_line_ends;
-    int out_fd = memfd_create("zenfold-out", MFD_CLOEXEC);
-    open_text_output(out, out_fd);
-    out.raw = keep_line_ends;
-    if (output_capacity != 0)
-        out.capacity = output_capacity;
-    bool ok = by_stream ? convert_stream(in, out) : convert_lines(in, out, enc);
-    EXPECT_TRUE(ok && flush_text_output(out));
-    close_text_input(in);
-    std::string result(1 << 20, '\0');
-    ssize_t n = pread(out_fd, result.data(), result.size(), 0);
-    close(out_fd);
-    result.resize(n > 0 ? (std::size_t)n : 0);
-    return result;
-}
-
 void PrintTo(const encoding_case& c, std::ostream* os) { *os << c.codeset; }
 
-// Tables of one single entry, from -> to.
-void set_single_entry(wchar_t from, wchar_t to)
-{
-    for (line_buffer* table : {zenkaku_table, hankaku_table})
-        for (int l : {SINGLE_LINE, PAIR_LINE}) {
-            table[l].length = 0;
-            table[l].text[0] = 0;
-        }
-    zenkaku_table[SINGLE_LINE].text[0] = from;
-    hankaku_table[SINGLE_LINE].text[0] = to;
-    zenkaku_table[SINGLE_LINE].length = hankaku_table[SINGLE_LINE].length = 1;
-    index_tables();
-}
-
 class StreamConversion : public testing::TestWithParam<encoding_case> {};
-
-// Calls f with each kernel the processor can run forced in turn.
-template <typename F> void for_each_kernel(F f)
-{
-    for (int k = 0; k < stream_kernel_count(); ++k) {
-        if (!stream_kernel_supported(k))
-            continue;
-        ASSERT_TRUE(force_stream_kernel(stream_kernel_name(k)));
-        f(stream_kernel_name(k));
-    }
-    force_stream_kernel(nullptr);
-}
 
 // Every kernel against the line loop, on random tables and text long
 // enough for many blocks, read in pieces of odd sizes so that characters, CR
@@ -108,11 +53,12 @@ TEST_P(StreamConversion, WritesWhatTheLineLoopWrites)
     int compared = 0;
     for (int round = 0; round < 80; ++round) {
         bool keep = round % 2 == 1;
-        // Tables of random pieces, decoded as their lines would be.
+        // Tables of random pieces, decoded as their lines would be; joined
+        // lines in two rounds of three.
         for (line_buffer* table : {zenkaku_table, hankaku_table})
-            for (int l : {SINGLE_LINE, PAIR_LINE}) {
+            for (int l : {SINGLE_LINE, PAIR_LINE, JOINED_LINE}) {
                 std::string bytes;
-                for (int i = (int)(random() % 8); i > 0; --i)
+                for (int i = l == JOINED_LINE && round % 3 == 0 ? 0 : (int)(random() % 8); i > 0; --i)
                     bytes += piece();
                 std::vector<wchar_t> chars = decode_all(enc, bytes);
                 int length = 0;
@@ -162,7 +108,7 @@ TEST_P(StreamConversion, KeptLineEndsCopyAnyBytes)
     encoding enc;
     ASSERT_TRUE(encoding_for_codeset(ec.codeset, enc));
     for (line_buffer* table : {zenkaku_table, hankaku_table})
-        for (int l : {SINGLE_LINE, PAIR_LINE}) {
+        for (int l : {SINGLE_LINE, PAIR_LINE, JOINED_LINE}) {
             table[l].length = 0;
             table[l].text[0] = 0;
         }
@@ -188,7 +134,7 @@ TEST_P(StreamConversion, LongRunsAcrossBuffers)
     ASSERT_TRUE(encoding_for_codeset(ec.codeset, enc));
     std::vector<wchar_t> from = decode_all(enc, ec.pieces[6 % ec.pieces.size()]);
     for (line_buffer* table : {zenkaku_table, hankaku_table})
-        for (int l : {SINGLE_LINE, PAIR_LINE}) {
+        for (int l : {SINGLE_LINE, PAIR_LINE, JOINED_LINE}) {
             table[l].length = 0;
             table[l].text[0] = 0;
         }
@@ -232,7 +178,7 @@ TEST(StreamConversionLargeTables, WritesWhatTheLineLoopWrites)
             }
         std::shuffle(pool.begin(), pool.end(), random);
         for (line_buffer* table : {zenkaku_table, hankaku_table})
-            for (int l : {SINGLE_LINE, PAIR_LINE}) {
+            for (int l : {SINGLE_LINE, PAIR_LINE, JOINED_LINE}) {
                 table[l].length = 0;
                 table[l].text[0] = 0;
             }

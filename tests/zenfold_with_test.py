@@ -1,141 +1,376 @@
 #!/usr/bin/env python3
-"""zenfold-with, run by dash: the set and encoding folder it chooses, -e, -k,
-folders by path, ZENFOLD_TABLES, --list, the copies in a build tree, an
-installation and a checkout, and each error.
+"""zenfold-with: the same bytes as zenfold, line ends kept by default, the
+encoding chosen or guessed, FILEs, -i, --check, --guess, sets and set
+folders, the root of the sets, and usage errors.
 
-    tests/zenfold_with_test.py PATH_TO_ZENFOLD BUILD_FOLDER [PATH_TO_CMAKE]
+    tests/zenfold_with_test.py PATH_TO_ZENFOLD PATH_TO_ZENFOLD_WITH BUILD_FOLDER [PATH_TO_CMAKE]
 """
 import os
-import re
-import shutil
+import random
+import resource
+import signal
+import stat
 import subprocess
 import sys
 import tempfile
 import unittest
 
-from companion_support import ROOT, SETS, plain_env, run_on_pipe
+from companion_support import SETS, TABLES, plain_env, program, run_on_pipe
 
-ZENFOLD = BUILD = None
+ZENFOLD = ZENFOLD_WITH = BUILD = None
 CMAKE = "cmake"
-TEXT = "ＡＢＣ　ガ１\n"
-CONVERTED = "ABC ｶﾞ1\r\n\r\n\r\n"  # by the set all, with zenfold's line ends
+TEXT = "ＡＢＣ　ガ１\r\nx\n"
+KEPT = "ABC ｶﾞ1\r\nx\n"            # by the set all, bytes kept
+CRLF = "ABC ｶﾞ1\r\nx\r\n\r\n\r\n"  # by the set all, with -c
+JAPANESE = "全角の文字をかな、カナ、ＡＢＣ１２３に変える。ひらがなとカタカナと漢字の文。"
+
+# Python codec and the name zenfold-with and zenfold take, for every kind of encoding.
+ENCODINGS = [("utf-8", "UTF-8"), ("cp932", "SJIS"), ("euc_jp", "EUC-JP"), ("gbk", "GBK"),
+             ("gb2312", "GB2312"), ("euc_kr", "EUC-KR"), ("cp949", "UHC"), ("big5", "BIG5"),
+             ("big5hkscs", "BIG5-HKSCS"), ("cp950", "CP950"), ("iso8859_5", "ISO-8859-5"),
+             ("koi8_r", "KOI8-R"), ("cp1251", "CP1251"), ("cp437", "CP437")]
 
 
-def zenfold_with(args, data=b"", script=None, cwd=None, **variables):
-    return run_on_pipe(["dash", script or os.path.join(BUILD, "zenfold-with"), *args], data,
-                       env=plain_env(**variables), cwd=cwd)
+def zenfold_with(args, data=b"", cwd=None, stdout=subprocess.PIPE, **variables):
+    """Runs zenfold-with with data on a pipe. Returns the finished process
+    and the bytes it left unread (of a small data only)."""
+    if len(data) > 16384:  # more than a pipe holds: written while it runs
+        return subprocess.run(program(ZENFOLD_WITH, *args), input=data, stdout=stdout, stderr=subprocess.PIPE,
+                              env=plain_env(**variables), cwd=cwd), b""
+    return run_on_pipe(program(ZENFOLD_WITH, *args), data, env=plain_env(**variables), cwd=cwd, stdout=stdout)
+
+
+def ok(test, args, data=b"", **variables):
+    done, _ = zenfold_with(args, data, **variables)
+    test.assertEqual((done.returncode, done.stderr.decode()), (0, ""))
+    return done.stdout
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def write_set(folder, zenkaku, hankaku, codec="utf-8"):
-    os.makedirs(folder, exist_ok=True)
-    for name, text in (("zenkaku.def", zenkaku), ("hankaku.def", hankaku)):
-        with open(os.path.join(folder, name), "wb") as f:
-            f.write(text.encode(codec))
+    write(os.path.join(folder, "zenkaku.def"), zenkaku.encode(codec))
+    write(os.path.join(folder, "hankaku.def"), hankaku.encode(codec))
 
 
-class ZenfoldWith(unittest.TestCase):
-    def converts(self, args, codec, script=None, cwd=None, **variables):
-        done, _ = zenfold_with(args, TEXT.encode(codec), script, cwd, **variables)
-        self.assertEqual((done.returncode, done.stderr), (0, b""))
-        self.assertEqual(done.stdout.decode(codec), CONVERTED)
+class SameAsZenfold(unittest.TestCase):
+    """Random tables and text: zenfold-with writes what zenfold writes
+    (reading three table lines)."""
 
-    def test_locale_chooses_the_encoding_folder(self):
-        cases = [
-            ({}, "utf-8"),
-            ({"LANG": "C"}, "utf-8"),
-            ({"LC_ALL": "POSIX", "LANG": "ja_JP.SJIS"}, "utf-8"),
-            ({"LANG": "ja_JP"}, "utf-8"),
-            ({"LANG": "ja_JP.eucJP"}, "euc_jp"),
-            ({"LC_CTYPE": "ja_JP.SJIS", "LANG": "ja_JP.eucJP"}, "cp932"),
-            ({"LC_ALL": "ja_JP.UTF-8", "LC_CTYPE": "ja_JP.SJIS"}, "utf-8"),
-            ({"LC_ALL": "", "LC_CTYPE": "ja_JP.euc-jp@modifier"}, "euc_jp"),
-            ({"LANG": "xx_XX.Windows-31J"}, "cp932"),
-            # a missing locale in another variable changes nothing
-            ({"LANG": "ja_JP.SJIS", "LC_COLLATE": "xx_XX.NOPE", "LC_MESSAGES": "zz"}, "cp932"),
-        ]
+    def random_chars(self, rng, codec, count):
+        chars = []
+        while len(chars) < count:
+            c = chr(rng.choice([rng.randrange(0x21, 0x7f), rng.randrange(0xa0, 0x500), rng.randrange(0x3000, 0x3100),
+                                rng.randrange(0x4e00, 0x9fff), rng.randrange(0xff01, 0xff9f)]))
+            try:
+                if c.encode(codec).decode(codec) == c:
+                    chars.append(c)
+            except UnicodeError:
+                pass
+        return chars
+
+    def test_random_tables_and_text_in_every_encoding(self):
+        rng = random.Random(16)
+        with tempfile.TemporaryDirectory() as tmp:
+            for codec, name in ENCODINGS:
+                chars = self.random_chars(rng, codec, 60)
+                singles, pairs, joined = chars[:20], chars[20:30], rng.choices(chars, k=16)
+                # three lines: zenfold-with reads the joined pairs' line too
+                zenkaku = "".join(singles) + "\n" + "".join(pairs) + "\n" + "".join(joined) + "\n"
+                hankaku = ("".join(rng.sample(chars, 18)) + "\n" + "".join(rng.choices(chars, k=19)) + "\n"
+                           + "".join(rng.choices(chars, k=7)) + "\n")
+                folder = os.path.join(tmp, codec)
+                write_set(folder, zenkaku, hankaku, codec)
+                pieces = ([c.encode(codec) for c in chars] + [b"\r\n", b"\n", b"\r", b"\x1a", b"\0", b"\x80", b"\xff"]
+                          + [(joined[i] + joined[i + 1]).encode(codec) for i in range(0, 16, 2)])
+                text = b"".join(rng.choice(pieces) for _ in range(rng.choice([3000, 70000])))
+                write(os.path.join(tmp, "text"), text)
+                for option, ends in (("-k", "keep"), ("-c", "crlf")):
+                    with self.subTest(encoding=name, line_ends=ends):
+                        env = plain_env(ZENFOLD_ENCODING=name, ZENFOLD_LINE_ENDS=ends, ZENFOLD_TABLE_LINES="3")
+                        from_pipe = subprocess.run(program(ZENFOLD), cwd=folder, input=text, capture_output=True,
+                                                   env=env).stdout
+                        with open(os.path.join(tmp, "text"), "rb") as f:
+                            from_file = subprocess.run(program(ZENFOLD), cwd=folder, stdin=f, capture_output=True,
+                                                       env=env).stdout
+                        # (with -c, a 0x1A ends a pipe but not a file)
+                        self.assertEqual(ok(self, [option, "-e", name, folder], text), from_pipe)
+                        self.assertEqual(ok(self, [option, "-e", name, folder, os.path.join(tmp, "text")]), from_file)
+
+    def test_file_reads_as_zenfold_reads_a_file(self):
+        # in a regular file only a last 0x1A is the end-of-file mark
+        with tempfile.TemporaryDirectory() as tmp:
+            write(os.path.join(tmp, "f"), TEXT.encode() + b"\x1ay\x1a")
+            with open(os.path.join(tmp, "f"), "rb") as f:
+                expected = subprocess.run(program(ZENFOLD), cwd=os.path.join(TABLES, "all", "utf-8"), stdin=f,
+                                          capture_output=True, env=plain_env()).stdout
+            self.assertEqual(ok(self, ["-c", "all", os.path.join(tmp, "f")]), expected)
+
+    def test_split_at_line_ends_gives_the_whole(self):
+        rng = random.Random(7)
+        lines = [("".join(rng.choices("ＡＢＣabcガカナ　\r\x1a", k=rng.randrange(0, 40))) + "\n").encode()
+                 for _ in range(3000)]
+        whole = ok(self, ["all"], b"".join(lines))
+        parts = b""
+        for start in range(0, len(lines), 700):
+            parts += ok(self, ["-k", "all"], b"".join(lines[start:start + 700]))
+        self.assertEqual(parts, whole)
+
+
+class Choices(unittest.TestCase):
+    def test_line_ends(self):
+        cases = [([], {}, KEPT), (["-c"], {}, CRLF), (["--crlf", "-k"], {}, KEPT), (["-kc"], {}, CRLF),
+                 ([], {"ZENFOLD_LINE_ENDS": "crlf"}, CRLF), (["-k"], {"ZENFOLD_LINE_ENDS": "crlf"}, KEPT),
+                 ([], {"ZENFOLD_LINE_ENDS": ""}, KEPT), (["-c"], {"ZENFOLD_LINE_ENDS": "keep"}, CRLF)]
+        for args, variables, expected in cases:
+            with self.subTest(args=args, **variables):
+                self.assertEqual(ok(self, [*args, "all"], TEXT.encode(), **variables).decode(), expected)
+        # a 0x1A on a pipe is a byte like any other unless -c
+        self.assertEqual(ok(self, ["all"], b"a\x1ab"), b"a\x1ab")
+        self.assertEqual(ok(self, ["-c", "all"], b"a\x1ab"), b"a\r\n\r\n")
+
+    def test_encoding(self):
+        cases = [({}, "utf-8"), ({"LANG": "C"}, "utf-8"), ({"LANG": "ja_JP.eucJP"}, "euc_jp"),
+                 ({"LC_CTYPE": "ja_JP.SJIS", "LANG": "ja_JP.eucJP"}, "cp932"),
+                 ({"LC_ALL": "ja_JP.UTF-8", "LC_CTYPE": "ja_JP.SJIS"}, "utf-8"),
+                 ({"LC_ALL": "", "LC_CTYPE": "ja_JP.euc-jp@modifier"}, "euc_jp"),
+                 ({"LANG": "xx_XX"}, "utf-8"),  # no codeset and no such locale
+                 ({"ZENFOLD_ENCODING": "SJIS", "LANG": "ja_JP.eucJP"}, "cp932"),
+                 ({"ZENFOLD_ENCODING": "eucJP", "-e": "Shift_JIS"}, "cp932"),
+                 ({"-e": "euc-jp", "LANG": "ja_JP.SJIS"}, "euc_jp"), ({"--encoding=UTF8": None}, "utf-8")]
         for variables, codec in cases:
-            with self.subTest(**variables):
-                self.converts(["all"], codec, **variables)
+            with self.subTest(**{k: str(v) for k, v in variables.items()}):
+                args = [a for k, v in variables.items() if k.startswith("-") for a in ([k, v] if v else [k])]
+                env = {k: v for k, v in variables.items() if not k.startswith("-")}
+                self.assertEqual(ok(self, [*args, "all"], TEXT.encode(codec), **env).decode(codec), KEPT)
 
-    def test_encoding_option_wins_over_the_locale(self):
-        for args, codec in [(["-e", "cp932", "all"], "cp932"), (["all", "-e", "Shift_JIS"], "cp932"),
-                            (["--encoding", "eucJP", "all"], "euc_jp"), (["--encoding=UTF8", "all"], "utf-8"),
-                            (["-eeuc-jp", "all"], "euc_jp")]:
-            with self.subTest(args=args):
-                self.converts(args, codec, LC_ALL="ja_JP.UTF-8" if codec != "utf-8" else "ja_JP.SJIS")
+    def test_locale_name_without_codeset_takes_the_systems(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            made = subprocess.run(["localedef", "-i", "ja_JP", "-f", "EUC-JP", os.path.join(tmp, "ja_JP")],
+                                  capture_output=True) if os.path.exists("/usr/share/i18n/locales/ja_JP") else None
+            if not made or not os.path.exists(os.path.join(tmp, "ja_JP", "LC_CTYPE")):
+                self.skipTest("cannot make a ja_JP locale here")
+            self.assertEqual(ok(self, ["all"], TEXT.encode("euc_jp"), LOCPATH=tmp, LANG="ja_JP").decode("euc_jp"),
+                             KEPT)
 
-    def test_keep_line_ends(self):
-        for option in ("-k", "--keep-line-ends"):
-            done, _ = zenfold_with([option, "ascii"], "a\r\nＡ\nＢ".encode())
-            self.assertEqual((done.returncode, done.stdout), (0, "a\r\nA\nB".encode()))
 
-    def test_exit_status_and_messages_are_zenfolds(self):
-        with open("/dev/full", "wb") as full:
-            done, _ = run_on_pipe(["dash", os.path.join(BUILD, "zenfold-with"), "all"], TEXT.encode(),
-                                  env=plain_env(), stdout=full)
+class Files(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = self.tmp.name
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def path(self, name, data=None):
+        path = os.path.join(self.dir, name)
+        if data is not None:
+            write(path, data)
+        return path
+
+    def test_files_one_after_another(self):
+        a, b = self.path("a", "Ａ\n".encode()), self.path("b", "Ｂ".encode())
+        self.assertEqual(ok(self, ["-c", "all", a, "-", b], "Ｃ".encode()), b"A\r\n\r\n\r\nC\r\n\r\nB\r\n\r\n")
+        done, _ = zenfold_with(["all", a, self.path("missing"), self.dir, b])
+        self.assertEqual((done.returncode, done.stdout), (1, b"A\nB"))
+        self.assertEqual(done.stderr.decode().splitlines(),
+                         [f"zenfold-with: {self.path('missing')}: No such file or directory",
+                          f"zenfold-with: {self.dir}: Is a directory"])
+
+    def test_write_error_stops_the_run(self):
+        a = self.path("a", "Ａ".encode())
+        for args, status in ((["all", a, a], 1), (["--check", "all", a], 2), (["--guess", a], 1)):
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                done, _ = zenfold_with(args, stdout=full)
+                self.assertEqual(done.returncode, status)
+                self.assertRegex(done.stderr.decode(), r"^zenfold-with: write error: No space left on device\n\Z")
+
+    def test_in_place(self):
+        changed = self.path("changed", TEXT.encode())
+        same = self.path("same", b"abc\r\n")
+        os.chmod(changed, 0o640)
+        os.symlink("changed", self.path("link"))
+        before = os.stat(same)
+        done, _ = zenfold_with(["-i", "all", self.path("link"), same])
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, b"", b""))
+        self.assertEqual(read(changed).decode(), KEPT)
+        self.assertEqual(stat.S_IMODE(os.stat(changed).st_mode), 0o640)
+        self.assertTrue(os.path.islink(self.path("link")))
+        after = os.stat(same)
+        self.assertEqual((after.st_ino, after.st_mtime_ns), (before.st_ino, before.st_mtime_ns))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["changed", "link", "same"])
+
+    @unittest.skipUnless(os.geteuid() == 0, "keeping another user's owner needs root")
+    def test_in_place_keeps_owner_and_group(self):
+        f = self.path("f", "Ａ".encode())
+        os.chown(f, 1234, 5678)
+        ok(self, ["-i", "all", f])
+        self.assertEqual((os.stat(f).st_uid, os.stat(f).st_gid, read(f)), (1234, 5678, b"A"))
+
+    def test_in_place_failure_leaves_the_file(self):
+        big = "Ａ\n".encode() * 50000
+        files = [self.path("big", big), self.path("small", "Ａ".encode())]
+
+        def small_files_only():  # writing more than 64 KiB fails (EFBIG)
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (65536, 65536))
+
+        os.mkfifo(self.path("fifo"))
+        done = subprocess.run(program(ZENFOLD_WITH, "-i", "all", *files, self.path("missing"), self.path("fifo")),
+                              capture_output=True, env=plain_env(), preexec_fn=small_files_only, timeout=60)
         self.assertEqual(done.returncode, 1)
-        self.assertRegex(done.stderr.decode(), r"^zenfold: write error: ")
-        done, _ = zenfold_with(["all"], b"x", ZENFOLD_LINE_ENDS="lf")
-        self.assertEqual((done.returncode, done.stderr), (2, b"zenfold: ZENFOLD_LINE_ENDS must be crlf or keep\n"))
+        self.assertEqual(done.stderr.decode().splitlines(),
+                         [f"zenfold-with: {files[0]}: File too large",
+                          f"zenfold-with: {self.path('missing')}: No such file or directory",
+                          f"zenfold-with: {self.path('fifo')}: not a regular file"])
+        self.assertEqual((read(files[0]), read(files[1])), (big, b"A"))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["big", "fifo", "small"])
 
-    def test_folder_by_path(self):
+    def test_in_place_killed(self):
+        original = "Ａ\n".encode() * 400000
+        files = [self.path(f"{i}", original) for i in range(20)]
+        process = subprocess.Popen(program(ZENFOLD_WITH, "-i", "all", *files), env=plain_env(),
+                                   stderr=subprocess.DEVNULL)
+        while process.poll() is None and not any(".zenfold-" in name for name in os.listdir(self.dir)):
+            pass
+        process.send_signal(signal.SIGTERM)
+        process.wait()
+        if process.returncode == 0:
+            self.skipTest("the run ended before it could be stopped")
+        self.assertEqual(process.returncode, -signal.SIGTERM)
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(os.path.basename(f) for f in files))
+        for f in files:
+            self.assertIn(read(f), (original, b"A\n" * 400000))
+
+    def test_check(self):
+        clean, full = self.path("clean", b"abc\n"), self.path("full", "Ａ".encode())
+        cases = [([clean], b"", 0, ""), ([clean, full, "-"], "Ｂ".encode(), 1, f"{full}\n-\n"),
+                 (["-"], b"x", 0, ""), ([full, self.path("missing")], b"", 2, f"{full}\n")]
+        for files, data, status, names in cases:
+            with self.subTest(files=files):
+                done, _ = zenfold_with(["--check", "all", *files], data)
+                self.assertEqual((done.returncode, done.stdout.decode()), (status, names))
+        self.assertEqual(read(full), "Ａ".encode())
+        # with -c every input gains line ends
+        self.assertEqual(zenfold_with(["--check", "-c", "all", clean])[0].returncode, 1)
+
+
+class Guessing(unittest.TestCase):
+    def test_guess_and_auto(self):
         with tempfile.TemporaryDirectory() as tmp:
-            write_set(os.path.join(tmp, "mine"), "１ガ\n\n", "9X\n\n", "cp932")
-            for name, cwd in [(os.path.join(tmp, "mine"), None), ("./mine", tmp), ("mine/", tmp)]:
-                with self.subTest(name=name):
-                    done, _ = zenfold_with([name, "-e", "sjis", "-k"], "１ガ２".encode("cp932"), cwd=cwd)
-                    self.assertEqual((done.returncode, done.stdout), (0, "9X２".encode("cp932")))
-            done, _ = zenfold_with(["-k", "./mine"], "１ガ".encode("cp932"), cwd=tmp, LANG="ja_JP.SJIS")
-            self.assertEqual(done.stdout, "9X".encode("cp932"))
+            names = []
+            for codec in ("utf-8", "cp932", "euc_jp"):
+                # more than 64 KiB: the window is converted as the rest is
+                names.append(os.path.join(tmp, codec))
+                write(names[-1], ((JAPANESE + TEXT) * 700).encode(codec))
+            names.append(os.path.join(tmp, "ascii"))
+            write(names[-1], b"plain\n")
+            names.append(os.path.join(tmp, "unknown"))
+            write(names[-1], b"\xff\xfe\x80\x81")
+            done, _ = zenfold_with(["--guess", *names, "-"], "\u3042".encode("euc_jp"))
+            self.assertEqual(done.returncode, 1)
+            self.assertEqual(done.stdout.decode().splitlines(), [f"{names[0]}: utf-8", f"{names[1]}: cp932",
+                                                                 f"{names[2]}: euc-jp", f"{names[3]}: utf-8",
+                                                                 "-: euc-jp"])
+            self.assertEqual(done.stderr.decode(), f"zenfold-with: {names[4]}: cannot tell its encoding "
+                                                   "(UTF-8, Shift_JIS or EUC-JP); name it with -e\n")
+            originals = [read(n) for n in names]
+            done, _ = zenfold_with(["-i", "-e", "auto", "all", *names])
+            self.assertEqual(done.returncode, 1)
+            for name, codec, original in zip(names, ("utf-8", "cp932", "euc_jp"), originals):
+                expected = subprocess.run(program(ZENFOLD), cwd=os.path.join(TABLES, "all", codec.replace("_", "-")),
+                                          input=original, capture_output=True,
+                                          env=plain_env(ZENFOLD_ENCODING=codec, ZENFOLD_LINE_ENDS="keep")).stdout
+                self.assertEqual(read(name), expected)
+            self.assertEqual(read(names[4]), originals[4])
 
-    def test_zenfold_tables_replaces_the_root(self):
+    def test_auto_needs_the_guessed_folder(self):
         with tempfile.TemporaryDirectory() as tmp:
-            write_set(os.path.join(tmp, "mine", "utf-8"), "Ａ\n\n", "a\n\n")
-            write_set(os.path.join(tmp, "mine", "gbk"), "Ａ\n\n", "g\n\n", "gbk")
-            done, _ = zenfold_with(["-k", "mine"], "ＡＢ".encode(), ZENFOLD_TABLES=tmp)
-            self.assertEqual(done.stdout, "aＢ".encode())
-            done, _ = zenfold_with(["-k", "mine"], "ＡＢ".encode("gbk"), ZENFOLD_TABLES=tmp, LANG="zh_CN.GBK")
-            self.assertEqual(done.stdout, "gＢ".encode("gbk"))
-            done, _ = zenfold_with(["--list"], ZENFOLD_TABLES=tmp)
-            self.assertEqual(done.stdout, b"mine gbk utf-8\n")
-            done, _ = zenfold_with(["all"], b"", ZENFOLD_TABLES=tmp)
-            self.assertEqual(done.returncode, 2)
+            write_set(os.path.join(tmp, "mine", "utf-8"), "Ａ\n", "a\n")
+            done, _ = zenfold_with(["-e", "auto", "./mine", "-"], "ＡＢ".encode("cp932"), cwd=tmp)
+            self.assertEqual((done.returncode, done.stdout), (1, b""))
+            self.assertEqual(done.stderr.decode(), 'zenfold-with: -: set "./mine" has no tables for encoding cp932; '
+                                                   "make them with zenfold-tables -e cp932\n")
+            self.assertEqual(ok(self, ["-e", "auto", tmp + "/mine"], "ＡＢ".encode()), "aＢ".encode())
 
-    def test_list(self):
-        done, _ = zenfold_with(["--list"])
-        self.assertEqual(done.returncode, 0)
-        self.assertEqual(done.stdout.decode(), "".join(f"{s} cp932 euc-jp utf-8\n" for s in sorted(SETS)))
 
-    def test_installed_and_checkout_copies(self):
+class Sets(unittest.TestCase):
+    def test_folders(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            write_set(os.path.join(tmp, "set", "cp932"), "１\n", "s\n", "cp932")
+            write_set(os.path.join(tmp, "set", "utf-8"), "１\n", "u\n")
+            write_set(os.path.join(tmp, "plain"), "１\n", "p\n", "cp932")
+            os.makedirs(os.path.join(tmp, "empty", "notes"))
+            os.makedirs(os.path.join(tmp, "broken", "zenkaku.def"))
+            self.assertEqual(ok(self, ["./set"], "１".encode(), cwd=tmp), b"u")
+            self.assertEqual(ok(self, ["-e", "sjis", tmp + "/set/"], "１".encode("cp932")), b"s")
+            self.assertEqual(ok(self, ["./plain"], "１".encode("cp932"), cwd=tmp, LANG="ja_JP.SJIS"), b"p")
+            self.assertEqual(ok(self, ["-e", "auto", "./plain"], "１".encode("cp932"), cwd=tmp), b"p")
+            for name in ("./empty", "./broken"):
+                done, left = zenfold_with([name], b"x", cwd=tmp)
+                self.assertEqual((done.returncode, done.stdout, left), (2, b"", b"x"))
+                self.assertEqual(done.stderr.decode(), f"zenfold-with: {name} holds no table set "
+                                                       "(no zenkaku.def, no encoding folders)\n")
+
+    def test_root(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            write_set(os.path.join(tmp, "mine", "utf-8"), "Ａ\n", "a\n")
+            write_set(os.path.join(tmp, "mine", "gbk"), "Ａ\n", "g\n", "gbk")
+            self.assertEqual(ok(self, ["mine"], "ＡＢ".encode(), ZENFOLD_TABLES=tmp), "aＢ".encode())
+            self.assertEqual(ok(self, ["mine"], "ＡＢ".encode("gbk"), ZENFOLD_TABLES=tmp, LANG="zh_CN.GBK"),
+                             "gＢ".encode("gbk"))
+            self.assertEqual(ok(self, ["--list"], ZENFOLD_TABLES=tmp), b"mine gbk utf-8\n")
+        self.assertEqual(ok(self, ["--list"]).decode(), "".join(f"{s} cp932 euc-jp utf-8\n" for s in sorted(SETS)))
+
+    def test_installed_copy(self):
         with tempfile.TemporaryDirectory() as tmp:
             prefix = os.path.join(tmp, "some where")
             subprocess.run([CMAKE, "--install", BUILD, "--prefix", prefix], check=True, capture_output=True)
             installed = os.path.join(prefix, "bin", "zenfold-with")
-            self.converts(["all"], "cp932", installed, LANG="ja_JP.SJIS")
             os.symlink(installed, os.path.join(tmp, "zw"))
-            self.converts(["all"], "euc_jp", os.path.join(tmp, "zw"), LANG="ja_JP.eucJP")
-            done, _ = zenfold_with(["--list"], script=installed)
-            self.assertEqual(len(done.stdout.splitlines()), len(SETS))
-        # from the checkout: the checkout's tables, zenfold from PATH
-        path = os.path.dirname(ZENFOLD) + os.pathsep + os.environ["PATH"]
-        self.converts(["all"], "utf-8", os.path.join(ROOT, "tools", "zenfold-with"), PATH=path)
+            for command in (installed, os.path.join(tmp, "zw")):
+                done, _ = run_on_pipe(program(command, "-e", "euc-jp", "all"), TEXT.encode("euc_jp"), env=plain_env())
+                self.assertEqual(done.stdout.decode("euc_jp"), KEPT)
+            # without its share/, it finds no sets: it knows no checkout
+            os.rename(os.path.join(prefix, "share"), os.path.join(tmp, "moved"))
+            done, _ = run_on_pipe(program(installed, "all"), env=plain_env())
+            self.assertEqual(done.returncode, 2)
+            self.assertRegex(done.stderr.decode(), r"^zenfold-with: no table sets beside .*/bin; name their folder "
+                                                   r"in ZENFOLD_TABLES\n\Z")
 
+
+class Usage(unittest.TestCase):
     def test_errors_say_one_line_and_read_nothing(self):
+        usage = r"; usage: zenfold-with \[OPTION\]\.\.\. SET \[FILE\]\.\.\."
         sets = " ".join(sorted(SETS))
         cases = [
-            ([], {}, r"no set named; usage: zenfold-with \[-e ENCODING\] \[-k\] NAME .*"),
+            ([], {}, "no set named" + usage),
+            (["-q", "all"], {}, "unknown option -q" + usage),
+            (["--nope", "all"], {}, "unknown option --nope" + usage),
+            (["-e"], {}, "-e needs an ENCODING" + usage),
+            (["-e", "", "all"], {}, "-e needs an ENCODING, not an empty word" + usage),
+            (["-i", "all"], {}, "-i needs a FILE" + usage),
+            (["-i", "all", "-"], {}, r"-i cannot rewrite standard input \(-\)" + usage),
+            (["-i", "--check", "all", "f"], {}, "-i, --check and --guess exclude one another" + usage),
+            (["--guess", "-e", "sjis"], {}, "--guess takes no -e" + usage),
             (["nosuch"], {}, rf'unknown set "nosuch"; the sets in .*/tables are: {sets}'),
             ([".."], {}, r'unknown set "\.\."; .*'),
             (["all"], {"LANG": "zh_CN.GBK"},
              'set "all" has no tables for encoding GBK; make them with zenfold-tables -e gbk'),
-            (["-e", "big5-hkscs", "kana"], {},
-             'set "kana" has no tables for encoding big5-hkscs; make them with zenfold-tables -e big5-hkscs'),
             (["-e", "bogus", "all"], {}, r'unknown encoding "bogus"; zenfold knows UTF-8, .*'),
+            (["all"], {"ZENFOLD_ENCODING": "bogus"}, 'unknown encoding "bogus" in ZENFOLD_ENCODING'),
+            (["all"], {"ZENFOLD_LINE_ENDS": "lf"}, "ZENFOLD_LINE_ENDS must be crlf or keep"),
             (["all"], {"LC_CTYPE": "zh_TW.EUC-TW"},
              r'the locale\'s encoding "EUC-TW" \(LC_CTYPE=zh_TW.EUC-TW\) is not one zenfold knows; name one with -e'),
-            (["-q", "all"], {}, r"unknown option -q; usage: .*"),
-            (["all", "kana"], {}, r'one NAME only, not "all" and "kana"; usage: .*'),
-            (["-e"], {}, r"-e needs an ENCODING; usage: .*"),
             (["./no/such/folder"], {}, r'no folder "\./no/such/folder"'),
             (["all"], {"ZENFOLD_TABLES": "/no/such/root"}, "ZENFOLD_TABLES names no folder: /no/such/root"),
         ]
@@ -146,27 +381,18 @@ class ZenfoldWith(unittest.TestCase):
                 self.assertRegex(done.stderr.decode(), rf"^zenfold-with: {message}\n\Z")
                 self.assertEqual((done.stdout, left), (b"", TEXT.encode()))
 
-    def test_without_zenfold(self):
-        with tempfile.TemporaryDirectory() as tmp:
-            shutil.copy(os.path.join(ROOT, "tools", "zenfold-with"), tmp)
-            system_path = "/usr/bin:/bin"
-            if shutil.which("zenfold", path=system_path):
-                self.skipTest("a zenfold is installed in " + system_path)
-            done, left = zenfold_with(["all"], b"x", os.path.join(tmp, "zenfold-with"), PATH=system_path,
-                                      ZENFOLD_TABLES=os.path.join(ROOT, "tables"))
-            self.assertEqual(done.returncode, 127)
-            self.assertRegex(done.stderr.decode(), r"^zenfold-with: cannot find zenfold in .* or on PATH\n\Z")
-            self.assertEqual(left, b"x")
-
-    def test_help(self):
-        done, _ = zenfold_with(["--help"])
-        self.assertEqual(done.returncode, 0)
-        self.assertTrue(re.match(rb"usage: zenfold-with ", done.stdout))
+    def test_help_and_version(self):
+        self.assertRegex(ok(self, ["--help"]).decode(), r"^usage: zenfold-with ")
+        self.assertRegex(ok(self, ["--version"]).decode(), r"^zenfold-with \(zenfold\) \d+\.\d+\.\d+\n\Z")
+        # after SET, words are FILEs
+        done, _ = zenfold_with(["all", "--help"])
+        self.assertEqual((done.returncode, done.stderr), (1, b"zenfold-with: --help: No such file or directory\n"))
 
 
 if __name__ == "__main__":
-    if len(sys.argv) > 3:
-        CMAKE = sys.argv.pop(3)
-    BUILD = os.path.abspath(sys.argv.pop(2))
+    if len(sys.argv) > 4:
+        CMAKE = sys.argv.pop(4)
+    BUILD = os.path.abspath(sys.argv.pop(3))
+    ZENFOLD_WITH = os.path.abspath(sys.argv.pop(2))
     ZENFOLD = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

@@ -1,0 +1,45 @@
+// One input to one output by the loaded table set.
+#include "convert_text.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "line_convert.h"
+#include "stream_convert.h"
+#include "tables.h"
+
+static encoding set_encoding;
+static bool keep_ends;
+static bool stream_ready; // the byte-level path takes the loaded set
+
+bool load_table_set(const char* folder, const encoding& enc, bool keep_line_ends, int table_lines)
+{
+    char zenkaku[PATH_MAX];
+    char hankaku[PATH_MAX];
+    const char* separator = *folder ? "/" : "";
+    int n1 = std::snprintf(zenkaku, sizeof zenkaku, "%s%szenkaku.def", folder, separator);
+    int n2 = std::snprintf(hankaku, sizeof hankaku, "%s%shankaku.def", folder, separator);
+    if (n1 < 0 || n2 < 0 || (std::size_t)n2 >= sizeof hankaku || (std::size_t)n1 >= sizeof zenkaku)
+        return false;
+    // ZENFOLD_KERNEL names the kernel to use (for tests and measurements);
+    // a name this build or processor cannot run leaves the choice as it is.
+    force_stream_kernel(std::getenv("ZENFOLD_KERNEL"));
+    set_encoding = enc;
+    keep_ends = keep_line_ends;
+    load_table(zenkaku, zenkaku_table, set_encoding, table_lines);
+    load_table(hankaku, hankaku_table, set_encoding, table_lines);
+    index_tables();
+    stream_ready = prepare_stream_conversion(set_encoding, keep_ends);
+    return true;
+}
+
+bool convert_text(text_input& in, text_output& out)
+{
+    in.raw = keep_ends;
+    out.raw = keep_ends;
+    in.enc = &set_encoding;
+    if (stream_ready && !out.is_terminal)
+        return convert_stream(in, out);
+    return convert_lines(in, out, set_encoding);
+}

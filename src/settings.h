@@ -1,0 +1,15 @@
+// The environment settings every driver reads: ZENFOLD_LINE_ENDS and
+// ZENFOLD_ENCODING.
+#pragma once
+
+enum class line_ends_setting { unset, crlf, keep, bad };
+
+// ZENFOLD_LINE_ENDS: unset or empty, crlf or keep; any other value is
+// reported ("ZENFOLD_LINE_ENDS must be crlf or keep") and gives bad.
+line_ends_setting read_line_ends_setting();
+
+// ZENFOLD_ENCODING when set and not empty, else null.
+const char* encoding_setting();
+
+// Reports a ZENFOLD_ENCODING value that names no encoding known here.
+void report_unknown_encoding_setting(const char* name);

@@ -1,0 +1,238 @@
+// zenfold-with: converts files or standard input by a table set in the
+// text's encoding, to standard output or in place, or checks them.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "convert_text.h"
+#include "encoding_guess.h"
+#include "in_place.h"
+#include "messages.h"
+#include "set_lookup.h"
+#include "settings.h"
+#include "tables.h"
+#include "text_input.h"
+#include "text_output.h"
+#include "with_encoding.h"
+#include "with_options.h"
+
+static with_options options;
+static text_encoding_choice chosen;
+static table_set set;
+static bool keep_line_ends = true;
+static text_input input;
+static text_output output;    // standard output
+static text_output rewritten; // the temporary file of -i, or nothing but a comparison for --check
+
+// zenfold-with reads every table line, the joined pairs' third included.
+static constexpr int TABLE_LINES_READ = TABLE_LINES;
+
+static char loaded_folder[PATH_MAX];
+static char loaded_encoding[CODESET_FOLDER_SIZE];
+
+// The exit status so far: the worst seen.
+static int status;
+static void fail(int with) { status = with > status ? with : status; }
+
+// Loads the set's tables for the encoding, unless they are loaded.
+// Returns false after reporting, the message beginning with prefix.
+static bool use_tables(const text_encoding_choice& enc, const char* prefix)
+{
+    char folder[PATH_MAX];
+    if (!tables_for_encoding(set, enc.folder, enc.shown, prefix, folder))
+        return false;
+    if (std::strcmp(folder, loaded_folder) == 0 && std::strcmp(enc.folder, loaded_encoding) == 0)
+        return true;
+    if (!load_table_set(folder, enc.enc, keep_line_ends, TABLE_LINES_READ)) {
+        say({prefix, folder, ": ", std::strerror(ENAMETOOLONG)});
+        return false;
+    }
+    std::memcpy(loaded_folder, folder, sizeof folder);
+    std::memcpy(loaded_encoding, enc.folder, sizeof loaded_encoding);
+    return true;
+}
+
+// Copies standard input to a temporary file, which --check compares the
+// output with. Returns its descriptor, at its start, or -1 with errno set.
+static int spool_standard_input()
+{
+    const char* folder = std::getenv("TMPDIR");
+    int fd = open(folder && *folder ? folder : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    static unsigned char block[INPUT_BUFFER];
+    for (;;) {
+        ssize_t got = read(STDIN_FILENO, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || write(fd, block, (std::size_t)got) != got) {
+            if (got == 0 && lseek(fd, 0, SEEK_SET) == 0)
+                return fd;
+            int error = got < 0 ? errno : EIO;
+            close(fd);
+            errno = error;
+            return -1;
+        }
+    }
+}
+
+// Opens one input ("-" is standard input) into input. Returns false with errno set.
+static bool open_input(const char* name, in_place_file& file)
+{
+    if (options.mode == with_mode::in_place) {
+        if (!open_in_place(name, file))
+            return false;
+        open_text_input(input, file.fd, nullptr);
+        file.fd = -1; // input's from now on
+        return true;
+    }
+    bool standard = std::strcmp(name, "-") == 0;
+    struct stat st;
+    bool standard_is_file = standard && fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode);
+    int fd = !standard ? open(name, O_RDONLY | O_CLOEXEC)
+             : options.mode == with_mode::check ? spool_standard_input() : STDIN_FILENO;
+    if (fd < 0)
+        return false;
+    open_text_input(input, fd, nullptr);
+    if (standard)
+        input.is_file = standard_is_file; // a spool reads as standard input would
+    return true;
+}
+
+static void close_input()
+{
+    if (input.fd != STDIN_FILENO)
+        close_text_input(input);
+}
+
+// Converts input by the loaded tables to where the mode sends it.
+// Returns false after a write error on standard output, which ends the run.
+static bool convert_input(const char* name, in_place_file& file)
+{
+    if (options.mode == with_mode::convert) {
+        if (!convert_text(input, output))
+            return false;
+    } else {
+        bool in_place = options.mode == with_mode::in_place;
+        if (in_place && !create_temp_file(file)) {
+            say({name, ": ", std::strerror(errno)});
+            fail(1);
+            return true;
+        }
+        open_text_output(rewritten, in_place ? file.temp_fd : -1);
+        rewritten.capacity = FILE_OUTPUT_BUFFER;
+        rewritten.compare_fd = input.fd;
+        bool written = convert_text(input, rewritten) && flush_text_output(rewritten);
+        int error = !written ? rewritten.error : input.error;
+        if (error == 0 && in_place)
+            error = finish_in_place(file, output_differs(rewritten)) ? 0 : errno;
+        else if (error == 0 && output_differs(rewritten) && std::printf("%s\n", name) >= 0)
+            fail(1);
+        if (error != 0) {
+            abandon_in_place(file);
+            say({name, ": ", std::strerror(error)});
+            fail(in_place ? 1 : 2);
+        }
+        return true;
+    }
+    if (input.error != 0) {
+        say({name, ": ", std::strerror(input.error)});
+        fail(1);
+    }
+    return true;
+}
+
+// Converts, rewrites, checks or guesses one input. Returns false when the
+// run must stop: standard output failed.
+static bool process(const char* name)
+{
+    int trouble = options.mode == with_mode::check ? 2 : 1;
+    in_place_file file;
+    if (!open_input(name, file)) {
+        bool irregular = options.mode == with_mode::in_place && errno == EINVAL;
+        say({name, ": ", irregular ? "not a regular file" : std::strerror(errno)});
+        fail(trouble);
+        return true;
+    }
+    input.raw = keep_line_ends;
+    text_encoding_choice enc = chosen;
+    bool ok = true;
+    if (chosen.automatic) {
+        read_guess_window(input);
+        const char* folder = guessed_folder(guess_encoding(input.buf + input.pos, input.end - input.pos));
+        if (!folder)
+            say({name, ": cannot tell its encoding (UTF-8, Shift_JIS or EUC-JP); name it with -e"});
+        else if (options.mode == with_mode::guess)
+            std::printf("%s: %s\n", name, folder);
+        else
+            choose_folder_encoding(folder, enc);
+        ok = folder && options.mode != with_mode::guess;
+        if (!folder)
+            fail(trouble);
+    }
+    char prefix[PATH_MAX + 2];
+    std::snprintf(prefix, sizeof prefix, "%s: ", name);
+    if (ok && !use_tables(enc, prefix)) {
+        ok = false;
+        fail(trouble);
+    }
+    bool go_on = !ok || convert_input(name, file);
+    abandon_in_place(file); // closes what is left open
+    close_input();
+    return go_on;
+}
+
+int main(int argc, char** argv)
+{
+    set_program_name("zenfold-with");
+    if (!parse_with_options(argc, argv, options))
+        return 2;
+    switch (options.mode) {
+    case with_mode::help:
+        print_with_help();
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case with_mode::version:
+        std::printf("zenfold-with (zenfold) %s\n", ZENFOLD_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case with_mode::list:
+        return list_sets();
+    case with_mode::guess:
+        chosen.automatic = true;
+        break;
+    default:
+        line_ends_setting setting = options.line_ends == line_ends_choice::keep ? line_ends_setting::keep
+                                    : options.line_ends == line_ends_choice::crlf ? line_ends_setting::crlf
+                                                                                   : read_line_ends_setting();
+        if (setting == line_ends_setting::bad)
+            return 2;
+        keep_line_ends = setting != line_ends_setting::crlf;
+        if (!choose_text_encoding(options.encoding, chosen) || !find_table_set(options.set, set))
+            return 2;
+        // A set without the encoding's folder is an error before anything is read.
+        if (!chosen.automatic && !use_tables(chosen, ""))
+            return 2;
+    }
+    open_text_output(output, STDOUT_FILENO);
+    static char standard_input[] = "-";
+    static char* just_standard_input[] = {standard_input};
+    char** files = options.file_count > 0 ? options.files : just_standard_input;
+    int count = options.file_count > 0 ? options.file_count : 1;
+    bool written = true;
+    for (int i = 0; i < count && written; ++i)
+        written = process(files[i]);
+    sync_renamed_folders();
+    // --check and --guess print their lines through stdio, converted text
+    // goes through output.
+    int error = std::fflush(stdout) != 0 || std::ferror(stdout) ? errno : 0;
+    if (!written || !flush_text_output(output))
+        error = output.error;
+    if (error != 0) {
+        say({"write error: ", std::strerror(error)});
+        return options.mode == with_mode::check ? 2 : 1;
+    }
+    return status;
+}

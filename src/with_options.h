@@ -1,0 +1,22 @@
+// The command line of zenfold-with.
+#pragma once
+
+enum class with_mode { convert, in_place, check, guess, list, help, version };
+enum class line_ends_choice { unset, crlf, keep };
+
+struct with_options {
+    with_mode mode = with_mode::convert;
+    line_ends_choice line_ends = line_ends_choice::unset; // the last of -k and -c
+    const char* encoding = nullptr; // -e: a codeset name or "auto"; null when not given
+    const char* set = nullptr;      // SET: a set name or a folder
+    char** files = nullptr;         // the FILEs; none means standard input
+    int file_count = 0;
+};
+
+inline constexpr const char* WITH_USAGE = "usage: zenfold-with [OPTION]... SET [FILE]...";
+
+// Reads argv into options. Returns false after reporting a usage error.
+bool parse_with_options(int argc, char** argv, with_options& options);
+
+// Prints the text of --help to standard output.
+void print_with_help();
