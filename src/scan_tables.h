@@ -86,6 +86,14 @@ int encode_entry(const encoding& enc, bool crlf, const wchar_t* chars, int count
 // LF unless keep_line_ends. Returns false when a replacement cannot be encoded.
 bool prepare_scan_tables(const encoding& enc, bool keep_line_ends);
 
+// Goes through every window the mark classes let through, as far as the
+// byte scan's lookup tells them apart, and gives those that need no work
+// entries that write them as they are. Returns whether every one then has
+// an entry that the block kernels take by first bytes; a class of more than
+// WINDOWS_GONE_THROUGH such windows answers no.
+// prepare_block_tables calls it, once the byte scan's lookup is built.
+bool take_every_marked_window();
+
 // Builds what the block kernels need besides: the mark classes and their
 // first bytes, and the pair scan's marks. In the byte scan, each window the
 // classes mark that needs no work gets an entry of its own that writes it

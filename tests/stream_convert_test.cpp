@@ -13,6 +13,7 @@
 
 #include "line_convert.h"
 #include "tables.h"
+#include "stream_test_support.h"
 #include "test_support.h"
 
 namespace {
@@ -36,63 +37,9 @@ const encoding_case encoding_cases[] = {
     {"ISO-8859-1", {"a", "b", "\n", "\r\n", "\x1a", "\xe9", "\xff", std::string(1, '\0')}},
 };
 
-// Output held before it is written: 0 leaves what the output file gives.
-std::size_t output_capacity = 0;
-
-// Runs one conversion over bytes read in reads of `chunk` bytes, in text
-// mode or with line ends kept (raw input and output).
-std::string convert(const encoding& enc, const std::string& bytes, stream_kind kind, std::size_t chunk, bool by_stream,
-                    bool keep_line_ends = false)
-{
-    static text_input in;
-    static text_output out;
-    open_text_input(in, bytes_fd(bytes, kind), &enc);
-    in.chunk = chunk;
-    in.raw = keep_line_ends;
-    int out_fd = memfd_create("zenfold-out", MFD_CLOEXEC);
-    open_text_output(out, out_fd);
-    out.raw = keep_line_ends;
-    if (output_capacity != 0)
-        out.capacity = output_capacity;
-    bool ok = by_stream ? convert_stream(in, out) : convert_lines(in, out, enc);
-    EXPECT_TRUE(ok && flush_text_output(out));
-    close_text_input(in);
-    std::string result(1 << 20, '\0');
-    ssize_t n = pread(out_fd, result.data(), result.size(), 0);
-    close(out_fd);
-    result.resize(n > 0 ? (std::size_t)n : 0);
-    return result;
-}
-
 void PrintTo(const encoding_case& c, std::ostream* os) { *os << c.codeset; }
 
-// Tables of one single entry, from -> to.
-void set_single_entry(wchar_t from, wchar_t to)
-{
-    for (line_buffer* table : {zenkaku_table, hankaku_table})
-        for (int l : {SINGLE_LINE, PAIR_LINE, JOINED_LINE}) {
-            table[l].length = 0;
-            table[l].text[0] = 0;
-        }
-    zenkaku_table[SINGLE_LINE].text[0] = from;
-    hankaku_table[SINGLE_LINE].text[0] = to;
-    zenkaku_table[SINGLE_LINE].length = hankaku_table[SINGLE_LINE].length = 1;
-    index_tables();
-}
-
 class StreamConversion : public testing::TestWithParam<encoding_case> {};
-
-// Calls f with each kernel the processor can run forced in turn.
-template <typename F> void for_each_kernel(F f)
-{
-    for (int k = 0; k < stream_kernel_count(); ++k) {
-        if (!stream_kernel_supported(k))
-            continue;
-        ASSERT_TRUE(force_stream_kernel(stream_kernel_name(k)));
-        f(stream_kernel_name(k));
-    }
-    force_stream_kernel(nullptr);
-}
 
 // Every kernel against the line loop, on random tables and text long
 // enough for many blocks, read in pieces of odd sizes so that characters, CR
@@ -305,63 +252,6 @@ TEST(StreamConversionPairs, RunsOfLeadBytesAcrossBlocks)
                         << codeset << " kernel " << kernel;
             });
     }
-}
-
-// Tables with joined pairs: ｶ ﾞ -> カ ゛, and the pair ｶﾞ -> ガ, in the
-// encoding's bytes. Pairs stand at every place of blocks and, in lines of
-// over 1023 characters, across the parts the line loop reads; the reads cut
-// them everywhere. The loop and every kernel write what is expected.
-TEST(StreamConversionJoined, PairsJoinAcrossReadsBlocksAndLineParts)
-{
-    struct {
-        const char* codeset;
-        std::string ka, mark, full_ka, full_mark, ga;
-    } cases[] = {
-        {"UTF-8", "\xef\xbd\xb6", "\xef\xbe\x9e", "\xe3\x82\xab", "\xe3\x82\x9b", "\xe3\x82\xac"},
-        {"SJIS", "\xb6", "\xde", "\x83\x4a", "\x81\x4a", "\x83\x4b"},
-        {"EUC-JP", "\x8e\xb6", "\x8e\xde", "\xa5\xab", "\xa1\xab", "\xa5\xac"},
-    };
-    for (const auto& c : cases) {
-        encoding enc;
-        ASSERT_TRUE(encoding_for_codeset(c.codeset, enc));
-        std::vector<wchar_t> ka = decode_all(enc, c.ka), mark = decode_all(enc, c.mark);
-        std::vector<wchar_t> full_ka = decode_all(enc, c.full_ka), full_mark = decode_all(enc, c.full_mark),
-                             ga = decode_all(enc, c.ga);
-        set_single_entry(ka[0], full_ka[0]);
-        zenkaku_table[SINGLE_LINE].text[1] = mark[0];
-        hankaku_table[SINGLE_LINE].text[1] = full_mark[0];
-        zenkaku_table[SINGLE_LINE].length = hankaku_table[SINGLE_LINE].length = 2;
-        zenkaku_table[JOINED_LINE].text[0] = ka[0];
-        zenkaku_table[JOINED_LINE].text[1] = mark[0];
-        hankaku_table[JOINED_LINE].text[0] = ga[0];
-        zenkaku_table[JOINED_LINE].length = 2;
-        hankaku_table[JOINED_LINE].length = 1;
-        index_tables();
-        std::string text, kept, crlf;
-        for (int k = 0; k < 1040; k = k == 140 ? 1014 : k + 1) {
-            std::string x(k, 'x');
-            text += x + c.ka + c.mark + c.ka + c.mark + c.mark + c.ka + "\n" + c.mark + c.ka + "\r\n" + c.mark;
-            kept += x + c.ga + c.ga + c.full_mark + c.full_ka + "\n" + c.full_mark + c.full_ka + "\r\n" + c.full_mark;
-            crlf += x + c.ga + c.ga + c.full_mark + c.full_ka + "\r\n" + c.full_mark + c.full_ka + "\r\n" + c.full_mark;
-        }
-        text += c.ka;
-        kept += c.full_ka;
-        crlf += c.full_ka + "\r\n\r\n";
-        for (bool keep : {false, true}) {
-            const std::string& expected = keep ? kept : crlf;
-            for (std::size_t chunk : {(std::size_t)3, (std::size_t)61, (std::size_t)4093, INPUT_BUFFER})
-                for (stream_kind kind : {stream_kind::file, stream_kind::pipe})
-                    ASSERT_TRUE(convert(enc, text, kind, chunk, false, keep) == expected)
-                        << c.codeset << " line loop, reads of " << chunk;
-            for_each_kernel([&](const char* kernel) {
-                ASSERT_TRUE(prepare_stream_conversion(enc, keep));
-                for (std::size_t chunk : {(std::size_t)3, (std::size_t)61, (std::size_t)4093, INPUT_BUFFER})
-                    ASSERT_TRUE(convert(enc, text, stream_kind::file, chunk, true, keep) == expected)
-                        << c.codeset << " kernel " << kernel << ", reads of " << chunk;
-            });
-        }
-    }
-    set_single_entry(0, 0);
 }
 
 // The byte tables of one encoding do not linger into the next.

@@ -1,0 +1,45 @@
+#include "stream_test_support.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "line_convert.h"
+#include "tables.h"
+
+std::size_t output_capacity = 0;
+
+std::string convert(const encoding& enc, const std::string& bytes, stream_kind kind, std::size_t chunk, bool by_stream,
+                    bool keep_line_ends)
+{
+    static text_input in;
+    static text_output out;
+    open_text_input(in, bytes_fd(bytes, kind), &enc);
+    in.chunk = chunk;
+    in.raw = keep_line_ends;
+    int out_fd = memfd_create("zenfold-out", MFD_CLOEXEC);
+    open_text_output(out, out_fd);
+    out.raw = keep_line_ends;
+    if (output_capacity != 0)
+        out.capacity = output_capacity;
+    bool ok = by_stream ? convert_stream(in, out) : convert_lines(in, out, enc);
+    EXPECT_TRUE(ok && flush_text_output(out));
+    close_text_input(in);
+    std::string result(1 << 20, '\0');
+    ssize_t n = pread(out_fd, result.data(), result.size(), 0);
+    close(out_fd);
+    result.resize(n > 0 ? (std::size_t)n : 0);
+    return result;
+}
+
+void set_single_entry(wchar_t from, wchar_t to)
+{
+    for (line_buffer* table : {zenkaku_table, hankaku_table})
+        for (int l : {SINGLE_LINE, PAIR_LINE, JOINED_LINE}) {
+            table[l].length = 0;
+            table[l].text[0] = 0;
+        }
+    zenkaku_table[SINGLE_LINE].text[0] = from;
+    hankaku_table[SINGLE_LINE].text[0] = to;
+    zenkaku_table[SINGLE_LINE].length = hankaku_table[SINGLE_LINE].length = 1;
+    index_tables();
+}
