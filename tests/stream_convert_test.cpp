@@ -7,13 +7,11 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 #include "line_convert.h"
-#include "tables.h"
 #include "stream_test_support.h"
+#include "tables.h"
 #include "test_support.h"
 
 namespace {
