@@ -9,6 +9,18 @@ int joined_count;
 // Bit c of the characters below DIRECT_LIMIT that begin a pair.
 static std::uint8_t first_bits[DIRECT_LIMIT / 8];
 
+// The pairs by a hash of their characters, for joined_code: open
+// addressing, at most half full; a slot of code 0 is empty.
+static constexpr std::uint32_t SLOTS = LINE_CAPACITY;
+static joined_pair slots[SLOTS];
+static std::uint32_t slot_taken[LINE_CAPACITY / 2]; // by each of joined_pairs
+
+static std::uint32_t slot_of(wchar_t first, wchar_t second)
+{
+    std::uint32_t h = (std::uint32_t)first * 0x9e3779b1u ^ (std::uint32_t)second * 0x85ebca77u;
+    return (h ^ h >> 16) % SLOTS;
+}
+
 static std::uint16_t code_at(int p)
 {
     return p < hankaku_table[JOINED_LINE].length ? (std::uint16_t)(JOINED_CODE + p) : 0;
@@ -21,10 +33,12 @@ static bool pair_less(const joined_pair& a, wchar_t first, wchar_t second)
 
 void index_joined_pairs()
 {
-    // Only the bits set before are cleared, so that the rest stays untouched.
-    for (int i = 0; i < joined_count; ++i)
+    // Only the bits and slots set before are cleared, so that the rest stays untouched.
+    for (int i = 0; i < joined_count; ++i) {
         if (is_direct(joined_pairs[i].first))
             first_bits[joined_pairs[i].first / 8] = 0;
+        slots[slot_taken[i]].code = 0;
+    }
     // Each pair at its last place: sorted by the characters, the later
     // place first, and the first of each kept.
     const line_buffer& line = zenkaku_table[JOINED_LINE];
@@ -43,9 +57,16 @@ void index_joined_pairs()
             joined_pairs[kept++] = {e.first, e.second, code_at(e.code)};
     }
     joined_count = kept;
-    for (int i = 0; i < joined_count; ++i)
-        if (is_direct(joined_pairs[i].first))
-            first_bits[joined_pairs[i].first / 8] |= (std::uint8_t)(1u << (joined_pairs[i].first % 8));
+    for (int i = 0; i < joined_count; ++i) {
+        const joined_pair& e = joined_pairs[i];
+        if (is_direct(e.first))
+            first_bits[e.first / 8] |= (std::uint8_t)(1u << (e.first % 8));
+        std::uint32_t k = slot_of(e.first, e.second);
+        while (slots[k].code != 0)
+            k = (k + 1) % SLOTS;
+        slots[k] = e;
+        slot_taken[i] = k;
+    }
 }
 
 bool begins_joined_slow(wchar_t c)
@@ -61,13 +82,10 @@ bool begins_joined_slow(wchar_t c)
 
 std::uint16_t joined_code(wchar_t first, wchar_t second)
 {
-    const joined_pair* begin = joined_pairs;
-    const joined_pair* end = joined_pairs + joined_count;
-    const joined_pair* found = std::lower_bound(begin, end, joined_pair{first, second, 0},
-                                                [](const joined_pair& e, const joined_pair& value) {
-                                                    return pair_less(e, value.first, value.second);
-                                                });
-    return found != end && found->first == first && found->second == second ? found->code : 0;
+    for (std::uint32_t k = slot_of(first, second); slots[k].code != 0; k = (k + 1) % SLOTS)
+        if (slots[k].first == first && slots[k].second == second)
+            return slots[k].code;
+    return 0;
 }
 
 std::uint16_t joined_code_plain(wchar_t first, wchar_t second)

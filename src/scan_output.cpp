@@ -33,7 +33,8 @@ static int take_joined(output_cursor& o, const unsigned char*& run, const unsign
     std::uint16_t code = joined_code(c, second);
     if (code == 0)
         return -2;
-    if (!put_code(o, run, s, next + next_used, code))
+    // (The entry takes the bytes of both characters.)
+    if (!o.put_entry(run, s, mark_entries[code]))
         return -1;
     return used + next_used;
 }
@@ -51,11 +52,13 @@ int take_char(output_cursor& o, const unsigned char*& run, const unsigned char* 
             return joined;
     }
     std::uint16_t code = conversion_code(c);
-    bool holds_line_feed = scan.crlf && std::memchr(s, '\n', (std::size_t)used) != nullptr;
-    if (code == 0 && !holds_line_feed)
+    if (code != 0) {
+        const mark_entry& e = mark_entries[code];
+        bool ok = e.in_length == used ? o.put_entry(run, s, e) : put_code(o, run, s, s + used, code);
+        return ok ? used : -1;
+    }
+    if (!scan.crlf || std::memchr(s, '\n', (std::size_t)used) == nullptr)
         return used;
-    if (code != 0)
-        return put_code(o, run, s, s + used, code) ? used : -1;
     o.sync();
     text_output& out = o.out;
     bool ok = write_bytes(out, run, (std::size_t)(s - run)) && write_text(out, s, (std::size_t)used);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "char_scans.h"
+#include "joined_pairs.h"
 #include "kernels.h"
 #include "scan_tables.h"
 
@@ -18,6 +19,11 @@ static const block_kernel* kernel;
 // Whether the kernel's tables are built: not before a buffer needs them, so
 // that short inputs do not wait for them.
 static bool kernel_ready;
+// Where the kernel stops, the character scans go on for this many bytes:
+// one character, or more where joined pairs make such stops common.
+static std::ptrdiff_t scan_after_stop = 1;
+static constexpr std::ptrdiff_t SCAN_AFTER_JOINED_STOP = 256;
+
 
 // Blocks that would not fit into the output buffer are written here first,
 // a few at a time: up to STAGED_RUN bytes, and what the last block may add.
@@ -85,6 +91,7 @@ bool prepare_stream_conversion(const encoding& enc, bool keep_line_ends)
     if (scan.by_pairs && !scan.euc_jp && !scan.lead_by_range)
         kernel = nullptr;
     kernel_ready = false;
+    scan_after_stop = joined_count != 0 ? SCAN_AFTER_JOINED_STOP : 1;
     return true;
 }
 
@@ -128,7 +135,7 @@ static scan_end convert_buffer(text_output& out, const unsigned char*& p, const 
         // A character the kernel left, or the last bytes.
         if (by_blocks && ++stops > STOPS_TO_TAKE_ALL_MARKS)
             scan.lengths_from_entries = true;
-        const unsigned char* limit = by_blocks ? s + 1 : end;
+        const unsigned char* limit = by_blocks && end - s > scan_after_stop ? s + scan_after_stop : end;
         result = scan.by_pairs ? scan_pairs(o, s, end, limit, at_end) : scan_bytes(o, s, end, limit, at_end);
         if (result != scan_end::done || s == end)
             break;
