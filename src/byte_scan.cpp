@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "joined_pairs.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -23,6 +25,10 @@ static unsigned char stop_list[4];
 static int stop_count;
 static unsigned char stop_low, stop_high;
 
+// Whether a three-byte UTF-8 character at a stop may take its code from
+// direct_codes at once; not where it may begin a joined pair.
+static bool three_byte_codes;
+
 static bool may_begin(unsigned char b, unsigned char x) { return may_match[b][x / 8] >> (x % 8) & 1; }
 
 bool prepare_byte_scan(const encoding& enc)
@@ -34,7 +40,7 @@ bool prepare_byte_scan(const encoding& enc)
         stop_byte[(unsigned char)'\n'] = true;
         std::memset(may_match[(unsigned char)'\n'], 0xff, sizeof may_match[0]);
     }
-    for_each_entry([&](wchar_t c) {
+    auto stop_at = [&](wchar_t c) {
         unsigned char bytes[MAX_CHAR_BYTES];
         int n = encode_char(enc, c, bytes);
         // A lone continuation byte may stand inside another character, which
@@ -48,7 +54,11 @@ bool prepare_byte_scan(const encoding& enc)
             std::memset(may_match[bytes[0]], 0xff, sizeof may_match[bytes[0]]);
         else
             may_match[bytes[0]][bytes[1] / 8] |= (std::uint8_t)(1 << bytes[1] % 8);
-    });
+    };
+    for_each_entry(stop_at);
+    // A character that begins a joined pair is decoded, with the one after it.
+    for_each_joined_first(stop_at);
+    three_byte_codes = enc.kind == encoding_kind::utf8 && joined_count == 0;
     stop_count = 0;
     stop_low = 0xff;
     stop_high = 0;
@@ -129,7 +139,7 @@ scan_end scan_bytes(output_cursor& o, const unsigned char*& p, const unsigned ch
                     bool at_end)
 {
     const stop_test test;
-    const bool utf8 = scan.utf8;
+    const bool codes_at_once = three_byte_codes;
     const unsigned char* run = p;
     const unsigned char* s = p;
     while (s < limit) {
@@ -170,7 +180,7 @@ scan_end scan_bytes(output_cursor& o, const unsigned char*& p, const unsigned ch
                     continue;
                 }
             }
-            wchar_t c = utf8 && end - s >= 3 ? utf8_three_bytes(s) : -1;
+            wchar_t c = codes_at_once && end - s >= 3 ? utf8_three_bytes(s) : -1;
             if (c >= 0) {
                 std::uint16_t code = direct_codes[c];
                 if (code != 0 && !o.put_entry(run, s, mark_entries[code]))

@@ -45,15 +45,22 @@ static int report(const char* what, int error)
     return 1;
 }
 
-// Takes ZENFOLD_LINE_ENDS (crlf, the default, or keep) and the encoding:
-// ZENFOLD_ENCODING's, else the locale's. Returns false after reporting a
-// value it does not take.
-static bool read_settings(bool& keep_line_ends)
+// Takes ZENFOLD_LINE_ENDS (crlf, the default, or keep), ZENFOLD_TABLE_LINES
+// (2, the default, or 3: the table lines read from each definition file)
+// and the encoding: ZENFOLD_ENCODING's, else the locale's. Returns false
+// after reporting a value it does not take.
+static bool read_settings(bool& keep_line_ends, int& table_lines)
 {
     const char* line_ends = std::getenv("ZENFOLD_LINE_ENDS");
     keep_line_ends = line_ends && std::strcmp(line_ends, "keep") == 0;
     if (line_ends && *line_ends && !keep_line_ends && std::strcmp(line_ends, "crlf") != 0) {
         say({"ZENFOLD_LINE_ENDS must be crlf or keep"});
+        return false;
+    }
+    const char* lines = std::getenv("ZENFOLD_TABLE_LINES");
+    table_lines = lines && std::strcmp(lines, "3") == 0 ? 3 : 2;
+    if (lines && *lines && table_lines == 2 && std::strcmp(lines, "2") != 0) {
+        say({"ZENFOLD_TABLE_LINES must be 2 or 3"});
         return false;
     }
     const char* name = std::getenv("ZENFOLD_ENCODING");
@@ -69,10 +76,11 @@ static bool read_settings(bool& keep_line_ends)
 int main(int, char**)
 {
     bool keep_line_ends;
-    if (!read_settings(keep_line_ends))
+    int table_lines;
+    if (!read_settings(keep_line_ends, table_lines))
         return 2;
-    load_table("zenkaku.def", zenkaku_table, text_encoding);
-    load_table("hankaku.def", hankaku_table, text_encoding);
+    load_table("zenkaku.def", zenkaku_table, text_encoding, table_lines);
+    load_table("hankaku.def", hankaku_table, text_encoding, table_lines);
     index_tables();
 
     open_text_input(input, STDIN_FILENO, &text_encoding);

@@ -5,9 +5,12 @@
 #include "line_reader.h"
 #include "tables.h"
 
-static wchar_t input_line[LINE_CAPACITY];
-static wchar_t output_line[OUTPUT_CAPACITY];
-static unsigned char output_bytes[OUTPUT_CAPACITY * MAX_CHAR_BYTES + 1];
+// A line is read in parts of up to LINE_CAPACITY - 1 characters, after the
+// one character that the part before may have left (see convert_line_part).
+static constexpr int PART_CAPACITY = LINE_CAPACITY + 1;
+static wchar_t input_line[PART_CAPACITY];
+static wchar_t output_line[2 * PART_CAPACITY];
+static unsigned char output_bytes[2 * PART_CAPACITY * MAX_CHAR_BYTES + 1];
 
 // Encodes length characters of line into output_bytes. Returns the byte
 // count, or 0 when a character cannot be encoded: such a line is left out.
@@ -26,10 +29,16 @@ static std::size_t encode_line(const encoding& enc, const wchar_t* line, int len
 bool convert_lines(text_input& in, text_output& out, const encoding& enc)
 {
     int status = 1;
+    int left = 0;
     while (status != READ_EOF) {
         int length;
-        status = read_line(in, input_line, LINE_CAPACITY, length);
-        int converted = convert_line(input_line, length, output_line);
+        status = read_line(in, input_line + left, LINE_CAPACITY, length);
+        length += left;
+        int taken;
+        int converted = convert_line_part(input_line, length, status == READ_FULL, output_line, taken);
+        left = length - taken;
+        if (left != 0)
+            input_line[0] = input_line[taken];
         std::size_t n = encode_line(enc, output_line, converted);
         if (status == READ_OK || (status == READ_EOF && !out.raw))
             output_bytes[n++] = '\n';

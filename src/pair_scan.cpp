@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "joined_pairs.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -21,7 +23,8 @@ static std::uint8_t pair_step[1 << 16];
 static constexpr std::uint8_t REPLACE_PAIR = 3;
 static bool ascii_runs;
 
-static bool has_code(wchar_t c) { return conversion_code(c) != 0; }
+// Whether c needs work: it has a code, or it may begin a joined pair.
+static bool has_code(wchar_t c) { return conversion_code(c) != 0 || begins_joined(c); }
 
 static void fill_pair_steps(int b0, std::uint8_t step) { std::memset(pair_step + (b0 << 8), step, 256); }
 
@@ -60,6 +63,11 @@ void prepare_pair_scan(const encoding& enc)
     for_each_entry([](wchar_t c) {
         if (c >= 0x100 && c < 0x10000 && pair_step[c] == 2 && has_code(c))
             pair_step[c] = REPLACE_PAIR;
+    });
+    // One that may begin a joined pair is decoded, with the character after it.
+    for_each_joined_first([](wchar_t c) {
+        if (is_direct(c) && c >= 0x100)
+            pair_step[c] = 0;
     });
 }
 

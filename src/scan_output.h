@@ -49,10 +49,11 @@ struct output_cursor {
     void reload() { at = out.buf + out.length; }
 };
 
-// Handles the character at s by decoding it: a line feed, a character with
-// a code, or one whose bytes hold a line feed to be written as CR LF is
-// written after the run [run, s), and run moves past it; any other stays in
-// the run. Returns how many bytes it took, 0 when the buffer [s, end) cuts
-// it, or -1 when a write failed.
+// Handles the character at s by decoding it: a joined pair that it begins
+// with the character after it, a line feed, a character with a code, or one
+// whose bytes hold a line feed to be written as CR LF is written after the
+// run [run, s), and run moves past it; any other stays in the run. Returns
+// how many bytes it took, 0 when the buffer [s, end) cuts it (or the
+// character after one that begins a joined pair), or -1 when a write failed.
 int take_char(output_cursor& o, const unsigned char*& run, const unsigned char* s, const unsigned char* end,
               bool at_end);

@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "joined_pairs.h"
+#include "scan_joined.h"
+
 scan_tables scan;
 mark_entry mark_entries[FIRST_SAME_ENTRY + SAME_ENTRIES];
 std::uint32_t byte_mark_base[256];
@@ -18,9 +21,7 @@ std::uint32_t mark_value(std::uint16_t entry)
     return (std::uint32_t)((entry + 1) * sizeof(mark_entry));
 }
 
-// Encodes chars into e.bytes, line feeds as CR LF where crlf. Returns the
-// number of bytes, or -1 if a character has none or they do not fit.
-static int encode_entry(const encoding& enc, bool crlf, const wchar_t* chars, int count, mark_entry& e)
+int encode_entry(const encoding& enc, bool crlf, const wchar_t* chars, int count, mark_entry& e)
 {
     int n = 0;
     for (int i = 0; i < count; ++i) {
@@ -136,6 +137,12 @@ static void prepare_classes(const encoding& enc, bool crlf)
         if (n > 0 && conversion_code(c) != 0)
             mark_window(bytes, n);
     });
+    for_each_joined_first([&](wchar_t c) {
+        unsigned char bytes[MAX_CHAR_BYTES];
+        int n = encode_char(enc, c, bytes);
+        if (n > 0)
+            mark_window(bytes, n);
+    });
     finish_mark_classes(scan.classes);
 }
 
@@ -240,7 +247,7 @@ bool prepare_scan_tables(const encoding& enc, bool keep_line_ends)
     scan.euc_jp = enc.kind == encoding_kind::euc_jp;
     if (enc.kind == encoding_kind::double_byte)
         find_lead_range(enc);
-    if (!prepare_entries(enc, crlf))
+    if (!prepare_entries(enc, crlf) || !prepare_joined_entries(enc, crlf))
         return false;
     for (int b = 0; b < 256; ++b)
         scan.byte_entry[b] = !stands_alone(enc, b) ? SLOW_ENTRY
@@ -248,6 +255,7 @@ bool prepare_scan_tables(const encoding& enc, bool keep_line_ends)
                                                   : direct_codes[b];
     if (!scan.by_pairs)
         prepare_byte_marks(enc);
+    leave_joined_firsts(enc);
     return true;
 }
 
@@ -319,8 +327,9 @@ void prepare_block_tables()
 {
     prepare_classes(*scan.enc, scan.crlf);
     prepare_first_bytes();
-    if (scan.by_pairs)
+    if (scan.by_pairs) {
         prepare_pair_marks(*scan.enc);
-    else
+        leave_joined_firsts(*scan.enc);
+    } else
         scan.marks_all_taken = take_every_marked_window();
 }

@@ -78,6 +78,10 @@ template <typename F> void for_each_entry(F f)
             f(zenkaku_table[line].text[p]);
 }
 
+// Encodes chars into e.bytes, line feeds as CR LF where crlf. Returns the
+// number of bytes, or -1 if a character has none or they do not fit.
+int encode_entry(const encoding& enc, bool crlf, const wchar_t* chars, int count, mark_entry& e);
+
 // Builds scan for enc from the indexed tables, with line feeds written as CR
 // LF unless keep_line_ends. Returns false when a replacement cannot be encoded.
 bool prepare_scan_tables(const encoding& enc, bool keep_line_ends);

@@ -4,29 +4,29 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "joined_pairs.h"
 #include "line_reader.h"
 #include "text_input.h"
 
 static constexpr wchar_t BYTE_ORDER_MARK = 0xfeff;
 
-line_buffer zenkaku_table[2];
-line_buffer hankaku_table[2];
+line_buffer zenkaku_table[TABLE_LINES];
+line_buffer hankaku_table[TABLE_LINES];
 
-void load_table(const char* name, line_buffer table[2], const encoding& enc)
+void load_table(const char* name, line_buffer table[TABLE_LINES], const encoding& enc, int lines)
 {
     static text_input file;
-    if (!open_text_file(file, name, &enc)) {
-        for (int line = 0; line < 2; ++line) {
-            table[line].length = 0;
-            table[line].text[0] = 0;
-        }
-        return;
+    for (int line = 0; line < TABLE_LINES; ++line) {
+        table[line].length = 0;
+        table[line].text[0] = 0;
     }
+    if (!open_text_file(file, name, &enc))
+        return;
     // A byte order mark, which some editors put at the start of UTF-8
     // files, is no table character.
     if (enc.kind == encoding_kind::utf8 && peek_char(file) == BYTE_ORDER_MARK)
         read_char(file);
-    for (int line = 0; line < 2; ++line) {
+    for (int line = 0; line < lines && line < TABLE_LINES; ++line) {
         int status = read_line(file, table[line].text, LINE_CAPACITY, table[line].length);
         // A line of exactly LINE_CAPACITY - 1 characters fills the buffer
         // before its line feed is read: that line feed still ends it.
@@ -96,6 +96,7 @@ void index_tables()
         if (kept == 0 || far_entries[kept - 1].c != far_entries[i].c)
             far_entries[kept++] = far_entries[i];
     far_count = kept;
+    index_joined_pairs();
 }
 
 std::uint16_t far_conversion_code(wchar_t c)
@@ -109,6 +110,10 @@ std::uint16_t far_conversion_code(wchar_t c)
 
 int replacement_of(std::uint16_t code, wchar_t out[2])
 {
+    if (code >= JOINED_CODE) {
+        out[0] = hankaku_table[JOINED_LINE].text[code - JOINED_CODE];
+        return 1;
+    }
     if (code >= PAIR_CODE) {
         const wchar_t* pair = hankaku_table[PAIR_LINE].text + 2 * (code - PAIR_CODE);
         out[0] = pair[0];
@@ -130,13 +135,38 @@ static int append_replacement(std::uint16_t code, wchar_t c, wchar_t* output, in
     return n + replacement_of(code, output + n);
 }
 
-int convert_line(const wchar_t* input, int length, wchar_t* output)
+int convert_line_part(const wchar_t* input, int length, bool goes_on, wchar_t* output, int& taken)
 {
     int n = 0;
-    for (int i = 0; i < length; ++i)
-        n = append_replacement(conversion_code(input[i]), input[i], output, n);
+    int i = 0;
+    if (joined_count == 0) {
+        for (; i < length; ++i)
+            n = append_replacement(conversion_code(input[i]), input[i], output, n);
+    } else {
+        for (; i < length; ++i) {
+            wchar_t c = input[i];
+            if (begins_joined(c)) {
+                if (i + 1 == length && goes_on)
+                    break; // the next part may complete its pair
+                std::uint16_t code = i + 1 < length ? joined_code(c, input[i + 1]) : 0;
+                if (code != 0) {
+                    n = append_replacement(code, c, output, n);
+                    ++i;
+                    continue;
+                }
+            }
+            n = append_replacement(conversion_code(c), c, output, n);
+        }
+    }
     output[n] = 0;
+    taken = i;
     return n;
+}
+
+int convert_line(const wchar_t* input, int length, wchar_t* output)
+{
+    int taken;
+    return convert_line_part(input, length, false, output, taken);
 }
 
 // The last position of c in line, or -1.
@@ -153,7 +183,12 @@ int convert_line_plain(const wchar_t* input, int length, wchar_t* output)
     int n = 0;
     for (int i = 0; i < length; ++i) {
         wchar_t c = input[i];
-        std::uint16_t code = 0;
+        std::uint16_t code = i + 1 < length ? joined_code_plain(c, input[i + 1]) : 0;
+        if (code != 0) {
+            n = append_replacement(code, c, output, n);
+            ++i;
+            continue;
+        }
         int p = last_position(zenkaku_table[SINGLE_LINE], c);
         if (p >= 0) {
             code = single_code(p);

@@ -14,42 +14,59 @@ struct line_buffer {
     wchar_t text[LINE_CAPACITY];
 };
 
-// Line 0 of a table: its single line; line 1: its pair line.
+// Line 0 of a table: its single line; line 1: its pair line; line 2: its
+// joined line, read only when asked for.
 inline constexpr int SINGLE_LINE = 0;
 inline constexpr int PAIR_LINE = 1;
+inline constexpr int JOINED_LINE = 2;
+inline constexpr int TABLE_LINES = 3;
 
 // Position p of the single line of zenkaku_table becomes position p of the
 // single line of hankaku_table; position p of its pair line becomes
-// positions 2p and 2p + 1 of the pair line of hankaku_table.
-extern line_buffer zenkaku_table[2];
-extern line_buffer hankaku_table[2];
+// positions 2p and 2p + 1 of the pair line of hankaku_table; the two
+// characters at positions 2p and 2p + 1 of its joined line, standing in a
+// row, become position p of the joined line of hankaku_table.
+extern line_buffer zenkaku_table[TABLE_LINES];
+extern line_buffer hankaku_table[TABLE_LINES];
 
-// Fills both lines of table from the first two lines of the named file,
-// decoded by enc; a UTF-8 file may begin with a byte order mark, which is
-// skipped. A file that cannot be opened gives two empty lines.
-void load_table(const char* name, line_buffer table[2], const encoding& enc);
+// Fills the first `lines` lines of table (2 or 3) from the named file,
+// decoded by enc, and empties the rest; a UTF-8 file may begin with a byte
+// order mark, which is skipped. A file that cannot be opened gives empty
+// lines.
+void load_table(const char* name, line_buffer table[TABLE_LINES], const encoding& enc, int lines);
 
 // Builds the lookup that convert_line uses; call after loading both tables.
 void index_tables();
 
-// Converts length characters of input into output (of OUTPUT_CAPACITY),
-// which it terminates. Returns the output length. A character is replaced by
-// its last occurrence in the single line, else by its last occurrence in the
-// pair line; where that position has no replacement in hankaku_table, or the
+// Converts length characters of input into output (of 2 * length + 1
+// characters at least), which it terminates. Returns the output length. At
+// each place a joined pair that the character there and the next make is
+// replaced first, both taken; else a character is replaced by its last
+// occurrence in the single line, else by its last occurrence in the pair
+// line; where that position has no replacement in hankaku_table, or the
 // character is in neither line, it is copied.
 int convert_line(const wchar_t* input, int length, wchar_t* output);
 
+// The same for a part of a line that goes on after input, when goes_on: a
+// last character that may begin a joined pair is left for the next part.
+// taken is set to the number of characters converted.
+int convert_line_part(const wchar_t* input, int length, bool goes_on, wchar_t* output, int& taken);
+
 // Conversion codes: 0 copies the character, SINGLE_CODE + p takes position
 // p of the single line, PAIR_CODE + p positions 2p and 2p + 1 of the pair
-// line. Every code is below CODE_LIMIT.
+// line, JOINED_CODE + p position p of the joined line (for a joined pair,
+// see joined_pairs.h). Every code is below CODE_LIMIT.
 inline constexpr std::uint16_t SINGLE_CODE = 1;
 inline constexpr std::uint16_t PAIR_CODE = LINE_CAPACITY;
-inline constexpr std::uint16_t CODE_LIMIT = PAIR_CODE + LINE_CAPACITY / 2;
+inline constexpr std::uint16_t JOINED_CODE = PAIR_CODE + LINE_CAPACITY / 2;
+inline constexpr std::uint16_t CODE_LIMIT = JOINED_CODE + LINE_CAPACITY / 2;
 
 // The index that index_tables builds: characters below DIRECT_LIMIT find
 // their code in direct_codes, the few others in a sorted array.
 inline constexpr wchar_t DIRECT_LIMIT = 0x10000;
 extern std::uint16_t direct_codes[DIRECT_LIMIT];
+// Whether c is below DIRECT_LIMIT, whatever the signedness of wchar_t.
+inline bool is_direct(wchar_t c) { return (unsigned long)c < (unsigned long)DIRECT_LIMIT; }
 std::uint16_t far_conversion_code(wchar_t c);
 
 // The code of c.

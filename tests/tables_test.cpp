@@ -18,14 +18,16 @@ protected:
 
     void SetUp() override { set_utf8(enc); }
 
-    // Writes the definition files that are given (nullptr: none) and loads both tables.
-    void load(const char* zenkaku, const char* hankaku)
+    // Writes the definition files that are given (nullptr: none) and loads
+    // both tables, `lines` lines of each.
+    void load(const char* zenkaku, const char* hankaku, int lines = 2)
     {
         load_bytes(zenkaku ? std::string(zenkaku) : std::string(), zenkaku != nullptr, hankaku ? std::string(hankaku) : std::string(),
-                   hankaku != nullptr);
+                   hankaku != nullptr, lines);
     }
 
-    void load_bytes(const std::string& zenkaku, bool has_zenkaku, const std::string& hankaku, bool has_hankaku)
+    void load_bytes(const std::string& zenkaku, bool has_zenkaku, const std::string& hankaku, bool has_hankaku,
+                    int lines = 2)
     {
         for (auto [name, bytes, present] : {std::tuple{"zenkaku.def", &zenkaku, has_zenkaku},
                                             std::tuple{"hankaku.def", &hankaku, has_hankaku}}) {
@@ -34,8 +36,8 @@ protected:
             else
                 unlink(dir.file(name).c_str());
         }
-        load_table(dir.file("zenkaku.def").c_str(), zenkaku_table, enc);
-        load_table(dir.file("hankaku.def").c_str(), hankaku_table, enc);
+        load_table(dir.file("zenkaku.def").c_str(), zenkaku_table, enc, lines);
+        load_table(dir.file("hankaku.def").c_str(), hankaku_table, enc, lines);
         index_tables();
     }
 
@@ -137,7 +139,7 @@ TEST_F(Tables, CrLfLineEndsAndADirectoryForAFile)
     load("ab\r\ncd\r\n", "AB\r\nCCDD\r\n");
     EXPECT_EQ(convert(L"abcd"), L"ABCCDD");
     ASSERT_EQ(mkdir(dir.file("dir").c_str(), 0700), 0);
-    load_table(dir.file("dir").c_str(), zenkaku_table, enc);
+    load_table(dir.file("dir").c_str(), zenkaku_table, enc, 3);
     EXPECT_EQ(zenkaku_table[SINGLE_LINE].length, 0);
     EXPECT_EQ(zenkaku_table[PAIR_LINE].length, 0);
 }

@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string hankaku_path = fuzz_folder() + "/hankaku.def";
     write_whole(zenkaku_path, parts[0]);
     write_whole(hankaku_path, parts[1]);
-    load_table(zenkaku_path.c_str(), zenkaku_table, enc);
-    load_table(hankaku_path.c_str(), hankaku_table, enc);
+    load_table(zenkaku_path.c_str(), zenkaku_table, enc, lines);
+    load_table(hankaku_path.c_str(), hankaku_table, enc, lines);
     index_tables();
     std::vector<wchar_t> zenkaku[2], hankaku[2];
     reference_lines(enc, parts[0], zenkaku);

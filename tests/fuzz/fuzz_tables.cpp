@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string file((const char*)data + 1, size - 1);
     std::string path = fuzz_folder() + "/zenkaku.def";
     write_whole(path, file);
-    load_table(path.c_str(), zenkaku_table, enc);
+    load_table(path.c_str(), zenkaku_table, enc, TABLE_LINES);
     std::vector<wchar_t> expected[2];
     reference_lines(enc, file, expected);
     for (int l : {SINGLE_LINE, PAIR_LINE}) {
