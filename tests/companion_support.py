@@ -8,7 +8,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TABLES = os.path.join(ROOT, "tables")
 ZENFOLD_TABLES_COMMAND = os.path.join(ROOT, "tools", "zenfold-tables")
 CODECS = {"utf-8": "utf-8", "cp932": "cp932", "euc-jp": "euc_jp"}
-SETS = ["digit", "alpha", "symbol", "space", "sign", "ascii", "kana", "all", "wide", "hira2kata", "kata2hira"]
+SETS = ["digit", "alpha", "symbol", "space", "sign", "ascii", "kana", "all", "wide", "widekana", "wideall", "hira2kata",
+        "kata2hira"]
 
 
 def plain_env(**variables):
@@ -45,8 +46,9 @@ def zenfold_tables(args, env=None, cwd=None):
 
 
 def convert(zenfold, folder, encoding, text):
-    """Text run through zenfold with folder's tables, line ends kept."""
-    env = plain_env(ZENFOLD_ENCODING=encoding, ZENFOLD_LINE_ENDS="keep")
+    """Text run through zenfold with folder's tables, three lines of each
+    read, line ends kept."""
+    env = plain_env(ZENFOLD_ENCODING=encoding, ZENFOLD_LINE_ENDS="keep", ZENFOLD_TABLE_LINES="3")
     codec = CODECS.get(encoding, encoding)
     done = subprocess.run([zenfold], cwd=folder, input=text.encode(codec), capture_output=True, env=env, check=True)
     return done.stdout.decode(codec)
