@@ -54,11 +54,10 @@ def overflow_note(number, text, lines, origins, file_line_count):
     """What zenfold does with a file line over 1023 characters."""
     pieces = [(t + 1, len(lines[t])) for t, o in enumerate(origins) if o == number]
     read = sum(n for _, n in pieces)
-    named = " and ".join(f"{t} ({n})" for t, n in pieces)
-    note = f"{counted(len(text), 'character')}, over {LINE_LIMIT}: zenfold reads them as table " \
-           f"{'lines' if len(pieces) > 1 else 'line'} {named}"
+    named = " and ".join(f"{n} as table line {t}" for t, n in pieces)
+    note = f"{counted(len(text), 'character')}, over {LINE_LIMIT}: zenfold reads {named}"
     if read < len(text):
-        note += f" and ignores the last {len(text) - read}"
+        note += f", and ignores the last {len(text) - read}"
     shifts = []
     for later in range(number + 1, min(file_line_count, TABLE_LINES)):
         where = [t + 1 for t, o in enumerate(origins) if o == later]
