@@ -13,7 +13,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/tables/ DESTINATION ${CMAKE_INSTALL_DATA
 # (python3, say) they put in CPACK_DEBIAN_PACKAGE_DEPENDS, which is kept.
 set(zenfold_depends ${CPACK_DEBIAN_PACKAGE_DEPENDS})
 
-# Manual pages (every docs/*.1) and the changelog are installed compressed by
+# Manual pages (every docs/*.1 and docs/*.5, each in the section its name
+# ends in) and the changelog are installed compressed by
 # gzip -9n, which leaves out name and time stamp so that every build gives the
 # same bytes; without gzip they are installed as they are.
 find_program(ZENFOLD_GZIP gzip)
@@ -32,10 +33,11 @@ function(zenfold_install_compressed source name destination)
   endif()
 endfunction()
 
-file(GLOB zenfold_manual_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.1)
+file(GLOB zenfold_manual_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.1 ${PROJECT_SOURCE_DIR}/docs/*.5)
 foreach(page IN LISTS zenfold_manual_pages)
   get_filename_component(name ${page} NAME)
-  zenfold_install_compressed(${page} ${name} ${CMAKE_INSTALL_MANDIR}/man1)
+  string(REGEX REPLACE "^.*\\." "" section ${name})
+  zenfold_install_compressed(${page} ${name} ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
 
 # The changelog's entries are signed with the placeholder address; the

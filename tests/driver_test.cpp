@@ -204,6 +204,8 @@ TEST_F(Filter, ASettingItDoesNotTakeStopsItBeforeReadingOrWriting)
         {"ZENFOLD_LINE_ENDS=KEEP", "zenfold: ZENFOLD_LINE_ENDS must be crlf or keep\n"},
         {"ZENFOLD_ENCODING=klingon", "zenfold: unknown encoding \"klingon\" in ZENFOLD_ENCODING\n"},
         {"ZENFOLD_ENCODING=C", "zenfold: unknown encoding \"C\" in ZENFOLD_ENCODING\n"},
+        {"ZENFOLD_TABLE_LINES=1", "zenfold: ZENFOLD_TABLE_LINES must be 2 or 3\n"},
+        {"ZENFOLD_TABLE_LINES=03", "zenfold: ZENFOLD_TABLE_LINES must be 2 or 3\n"},
     };
     for (const auto& c : cases) {
         int in = bytes_fd("abc\n", stream_kind::file);
@@ -216,6 +218,20 @@ TEST_F(Filter, ASettingItDoesNotTakeStopsItBeforeReadingOrWriting)
         for (int fd : {in, out, err})
             close(fd);
     }
+}
+
+// The third lines hold joined pairs, read only with ZENFOLD_TABLE_LINES=3:
+// by default they are notes, as they always were.
+TEST_F(Filter, TheThirdLinesAreReadOnlyWhenAskedFor)
+{
+    tables("ｰﾃﾀﾍｽﾊﾜﾄ \n\nﾃﾞﾍﾞﾊﾟﾄﾞ\n", "ーテタヘスハワト　\n\nデベパド\n");
+    const std::string input = "ﾃﾞｰﾀﾍﾞｰｽ ﾊﾟｽﾜｰﾄﾞ ABC\n";
+    for (std::string value : {"", "2"})
+        EXPECT_EQ(output(input, {"ZENFOLD_TABLE_LINES=" + value}), output(input));
+    EXPECT_EQ(output(input), "テﾞータヘﾞース　ハﾟスワートﾞ　ABC\r\n\r\n\r\n");
+    const std::string joined = "データベース　パスワード　ABC\r\n\r\n\r\n";
+    EXPECT_EQ(output(input, {"ZENFOLD_TABLE_LINES=3"}), joined);
+    EXPECT_EQ(output(input, {"ZENFOLD_TABLE_LINES=3", "ZENFOLD_KERNEL=scalar"}), joined);
 }
 
 TEST_F(Filter, AByteOrderMarkStartsNoTableButStaysInTheText)

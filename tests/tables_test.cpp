@@ -1,6 +1,7 @@
 #include "tables.h"
 
 #include <gtest/gtest.h>
+#include <cwchar>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -144,6 +145,71 @@ TEST_F(Tables, CrLfLineEndsAndADirectoryForAFile)
     EXPECT_EQ(zenkaku_table[PAIR_LINE].length, 0);
 }
 
+// Third lines: ｶﾞ and ﾊﾟ are joined pairs; ｶ and ﾞ have entries of their own.
+TEST_F(Tables, JoinedPairsAreTakenFirst)
+{
+    const char* zenkaku = "ｶﾞ\n\nｶﾞﾊﾟﾞﾞ\n";
+    const char* hankaku = "カ゛\n\nガパ\n";
+    load(zenkaku, hankaku, 3);
+    EXPECT_EQ(line(zenkaku_table[JOINED_LINE]), L"ｶﾞﾊﾟﾞﾞ");
+    struct {
+        const wchar_t *input, *output;
+    } cases[] = {
+        {L"ｶﾞ", L"ガ"},
+        {L"ｶｶﾞﾞ", L"カガ゛"},     // the pair where it begins; a mark on its own by the single line
+        {L"ﾊﾟﾊ", L"パﾊ"},
+        {L"ﾞﾞﾞ", L"゛゛゛"},      // ﾞﾞ is listed, but its replacement position 2 is past the end
+        {L"ｶ\nﾞ", L"カ\n゛"},  // (the loop never passes a line feed; no table line holds one)
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(convert(c.input), c.output) << c.input;
+    // read only when asked for
+    load(zenkaku, hankaku, 2);
+    EXPECT_EQ(zenkaku_table[JOINED_LINE].length, 0);
+    EXPECT_EQ(convert(L"ｶﾞ"), L"カ゛");
+}
+
+TEST_F(Tables, JoinedPairsAtTheirLastPlaceAndAnOddCharacterLeftOver)
+{
+    // ab at 0 and 2 (2 counts: Y); cd at 1 and 3, its last place without a
+    // replacement (so no pair: c and d go on to the single line); e alone at the end
+    load("cde\n\nabcdabcde\n", "CDE\n\nXWY\n", 3);
+    EXPECT_EQ(convert(L"abcde"), L"YCDE");
+    EXPECT_EQ(convert(L"eab"), L"EY");
+}
+
+// A part of a line that goes on keeps back a last character that may begin a pair.
+TEST_F(Tables, ALinePartLeavesAPossibleFirstCharacter)
+{
+    load("\n\nabbc\n", "\n\nXY\n", 3);
+    struct {
+        const wchar_t* input;
+        const wchar_t* output;
+        int taken;
+    } cases[] = {{L"xa", L"x", 1}, {L"ab", L"X", 2}, {L"abb", L"X", 2}, {L"xc", L"xc", 2}};
+    for (const auto& c : cases) {
+        wchar_t out[OUTPUT_CAPACITY];
+        int taken;
+        int n = convert_line_part(c.input, (int)std::wcslen(c.input), true, out, taken);
+        EXPECT_EQ(std::wstring(out, (std::size_t)n), c.output) << c.input;
+        EXPECT_EQ(taken, c.taken) << c.input;
+    }
+}
+
+// The third line is read as the second: a second line over 1023 characters
+// runs on into it, one of exactly 1023 keeps it, and a byte order mark
+// before the first line changes nothing.
+TEST_F(Tables, TheThirdLineIsReadAsTheSecond)
+{
+    load_bytes("a\n" + std::string(1100, 'b') + "\nthird\n", true, "", true, 3);
+    EXPECT_EQ(line(zenkaku_table[PAIR_LINE]), std::wstring(1023, L'b'));
+    EXPECT_EQ(line(zenkaku_table[JOINED_LINE]), std::wstring(77, L'b'));
+    load_bytes("\xef\xbb\xbf" "a\r\n" + std::string(1023, 'b') + "\r\nthird\r\nfourth\n", true, "", true, 3);
+    EXPECT_EQ(line(zenkaku_table[SINGLE_LINE]), L"a");
+    EXPECT_EQ(line(zenkaku_table[PAIR_LINE]), std::wstring(1023, L'b'));
+    EXPECT_EQ(line(zenkaku_table[JOINED_LINE]), L"third");
+}
+
 // Random tables over a small alphabet, so that characters repeat within and
 // across lines, against random lines: the index agrees with the search.
 TEST_F(Tables, IndexAgreesWithSearchingTheLines)
@@ -153,7 +219,7 @@ TEST_F(Tables, IndexAgreesWithSearchingTheLines)
     auto pick = [&] { return alphabet[random() % std::size(alphabet)]; };
     for (int round = 0; round < 300; ++round) {
         for (line_buffer* table : {zenkaku_table, hankaku_table})
-            for (int l : {SINGLE_LINE, PAIR_LINE}) {
+            for (int l : {SINGLE_LINE, PAIR_LINE, JOINED_LINE}) {
                 int length = (int)(random() % 12);
                 for (int i = 0; i < length; ++i)
                     table[l].text[i] = pick();

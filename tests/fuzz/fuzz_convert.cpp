@@ -1,18 +1,23 @@
-// Conversion: fuzzed definition files and text, in every encoding and both
-// line-end settings, through the line loop and the stream with every kernel
-// the processor runs, against a model that maps each character to its
-// replacement the plain way.
+// Conversion: fuzzed definition files (of two or three table lines) and
+// text, in every encoding and both line-end settings, through the line loop
+// and the stream with every kernel the processor runs, against a model that
+// maps each joined pair and each character to its replacement the plain way.
 #include <map>
 #include <optional>
 
 #include "fuzz_support.h"
 #include "tables.h"
 
-// What the filter must write for raw, by the lines of the two definition files.
-static std::string reference_output(const encoding& enc, const std::vector<wchar_t> zenkaku[2],
-                                    const std::vector<wchar_t> hankaku[2], const std::string& raw, bool is_file,
+// What the filter must write for raw, by the table lines of the two definition files.
+static std::string reference_output(const encoding& enc, const std::vector<wchar_t> zenkaku[3],
+                                    const std::vector<wchar_t> hankaku[3], const std::string& raw, bool is_file,
                                     bool keep_line_ends)
 {
+    // Joined pairs by their last place; nullopt: no replacement, so no pair.
+    std::map<std::pair<wchar_t, wchar_t>, std::optional<wchar_t>> joined;
+    for (std::size_t p = 0; 2 * p + 1 < zenkaku[2].size(); ++p)
+        joined[{zenkaku[2][2 * p], zenkaku[2][2 * p + 1]}] =
+            p < hankaku[2].size() ? std::optional<wchar_t>(hankaku[2][p]) : std::nullopt;
     // nullopt: listed, but its replacement is missing, so it is copied
     std::map<wchar_t, std::optional<std::vector<wchar_t>>> replacement;
     for (std::size_t p = 0; p < zenkaku[1].size(); ++p) {
@@ -28,11 +33,18 @@ static std::string reference_output(const encoding& enc, const std::vector<wchar
             replacement[zenkaku[0][p]] = std::nullopt;
     }
     std::string bytes;
-    for (wchar_t c : decode_all(enc, keep_line_ends ? raw : text_mode(raw, is_file))) {
+    std::vector<wchar_t> text = decode_all(enc, keep_line_ends ? raw : text_mode(raw, is_file));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        wchar_t c = text[i];
         auto found = replacement.find(c);
         std::vector<wchar_t> chars{c};
-        if (found != replacement.end() && found->second)
+        auto pair = i + 1 < text.size() ? joined.find({c, text[i + 1]}) : joined.end();
+        if (pair != joined.end() && pair->second) {
+            chars = {*pair->second};
+            ++i;
+        } else if (found != replacement.end() && found->second) {
             chars = *found->second;
+        }
         for (wchar_t r : chars) {
             unsigned char encoded[MAX_CHAR_BYTES];
             int n = encode_char(enc, r, encoded);
@@ -53,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     encoding enc = fuzz_encoding(selector);
     bool is_file = selector & 0x10;
     bool keep = selector & 0x80;
+    int lines = selector & 0x04 ? 3 : 2;
     // Odd reads put characters, CR LF pairs, 0x1A and 0 at read and block boundaries.
     static const std::size_t chunks[] = {1, 131, 4093, INPUT_BUFFER};
     std::size_t chunk = chunks[(selector >> 5) % std::size(chunks)];
@@ -65,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     load_table(zenkaku_path.c_str(), zenkaku_table, enc, lines);
     load_table(hankaku_path.c_str(), hankaku_table, enc, lines);
     index_tables();
-    std::vector<wchar_t> zenkaku[2], hankaku[2];
-    reference_lines(enc, parts[0], zenkaku);
-    reference_lines(enc, parts[1], hankaku);
+    std::vector<wchar_t> zenkaku[3], hankaku[3];
+    reference_lines(enc, parts[0], zenkaku, lines);
+    reference_lines(enc, parts[1], hankaku, lines);
 
     std::string expected = reference_output(enc, zenkaku, hankaku, parts[2], is_file, keep);
     check_equal(run_conversion(enc, parts[2], is_file, chunk, false, keep, capacity), expected, "line by line");

@@ -72,13 +72,14 @@ inline std::vector<wchar_t> decode_all(const encoding& enc, const std::string& b
     return chars;
 }
 
-// The two table lines a definition file gives, read the plain way: the
-// whole file decoded, then cut at line feeds or after 1023 characters.
-inline void reference_lines(const encoding& enc, const std::string& file, std::vector<wchar_t> lines[2])
+// The first `count` table lines a definition file gives, read the plain
+// way: the whole file decoded, a UTF-8 byte order mark at its start left
+// out, then cut at line feeds or after 1023 characters.
+inline void reference_lines(const encoding& enc, const std::string& file, std::vector<wchar_t> lines[], int count)
 {
     std::vector<wchar_t> chars = decode_all(enc, text_mode(file, true));
-    std::size_t i = 0;
-    for (int l = 0; l < 2; ++l) {
+    std::size_t i = enc.kind == encoding_kind::utf8 && !chars.empty() && chars[0] == 0xfeff ? 1 : 0;
+    for (int l = 0; l < count; ++l) {
         lines[l].clear();
         while (i < chars.size() && chars[i] != L'\n' && lines[l].size() < (std::size_t)LINE_CAPACITY - 1)
             lines[l].push_back(chars[i++]);

@@ -13,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string path = fuzz_folder() + "/zenkaku.def";
     write_whole(path, file);
     load_table(path.c_str(), zenkaku_table, enc, TABLE_LINES);
-    std::vector<wchar_t> expected[2];
-    reference_lines(enc, file, expected);
-    for (int l : {SINGLE_LINE, PAIR_LINE}) {
+    std::vector<wchar_t> expected[TABLE_LINES];
+    reference_lines(enc, file, expected, TABLE_LINES);
+    for (int l : {SINGLE_LINE, PAIR_LINE, JOINED_LINE}) {
         const line_buffer& line = zenkaku_table[l];
         if (line.text[line.length] != 0 ||
             std::vector<wchar_t>(line.text, line.text + line.length) != expected[l]) {
