@@ -102,16 +102,17 @@ class Building(unittest.TestCase):
 
     def test_what_one_table_cannot_do_is_refused_naming_the_first_case(self):
         cases = [
-            ({"x": "ab"}, {"bc": "Z"}, "xc", "would need a joined pair of 2 characters"),  # a needs 2 kept
-            ({"y": "bc"}, {"ab": "Z"}, "ay", "would need a joined pair"),
-            ({"ab": "c"}, {"c": "de"}, "ab", "would become two characters, de; a joined pair becomes one"),
-            ({"cd": "e"}, {"bc": "Z"}, "bcd", "would be cut into tokens otherwise than the groups cut it"),
-            ({"ab": "c"}, {"xc": "Z"}, "xab", "would need a joined pair of 3 characters"),
+            ({"x": "ab"}, {"bc": "Z"}, "xc", "aZ"),  # a pair across two results, a character left before it
+            ({"y": "bc"}, {"ab": "Z"}, "ay", "Zc"),  # and after it
+            ({"ab": "c"}, {"c": "de"}, "ab", "de"),  # a joined pair that becomes two
+            ({"cd": "e"}, {"bc": "Z"}, "bcd", "be"),  # a pair of the later group that the first cuts apart
+            ({"ab": "c"}, {"xc": "Z"}, "xab", "Z"),  # a pair across a joined pair's result
         ]
-        for first, then, case, why in cases:
+        for first, then, case, in_turn in cases:
             with self.subTest(first=first, then=then):
                 with self.assertRaisesRegex(UsageError, rf"^the groups cannot be folded into one table: "
-                                                        rf"{case} \(.*\) {why}"):
+                                                        rf"{case} \(.*\) becomes {in_turn} by the groups in turn, "
+                                                        rf"which one table cannot write$"):
                     tables.compose(first, then)
 
     def test_add_reverse_except_in_their_order(self):

@@ -24,8 +24,10 @@ def convert(table, text):
     return "".join(out)
 
 
-def _cannot(case, why):
-    return UsageError(f"the groups cannot be folded into one table: {shown(case)} {why}")
+def _cannot(case, first, then):
+    in_turn = convert(then, convert(first, case))
+    return UsageError(f"the groups cannot be folded into one table: {shown(case)} becomes {in_turn} by the groups "
+                      "in turn, which one table cannot write")
 
 
 def _too_long(c, result):
@@ -79,11 +81,11 @@ def compose(first, then):
             if key[1] == w[0]:
                 before = [p for p in tokens if free_end(p) == key[0]]
                 if before:
-                    raise _cannot(before[0] + token, f"would need a joined pair of {len(before[0] + token)} characters")
+                    raise _cannot(before[0] + token, first, then)
             if (len(w) == 1 or w not in pairs_after) and key[0] == w[-1]:
                 after = [d for d in tokens if image[d][0] == key[1]]
                 if after:
-                    raise _cannot(token + after[0], f"would need a joined pair of {len(token + after[0])} characters")
+                    raise _cannot(token + after[0], first, then)
 
     table = {}
     for token in tokens:
@@ -101,7 +103,7 @@ def compose(first, then):
                     continue
                 if d in starts:
                     e = next(k[1] for k in joined(first) if k[0] == d)
-                    raise _cannot(p + d + e, "would be cut into tokens otherwise than the groups cut it")
+                    raise _cannot(p + d + e, first, then)
                 table[p + d] = result
     # A joined pair that comes out as two characters may go where its
     # characters by themselves give the same and nothing else is cut apart.
@@ -109,7 +111,7 @@ def compose(first, then):
         if len(token) == 2 and len(result) == 2:
             same = table.get(token[0], token[0]) + table.get(token[1], token[1]) == result
             if not same or token[1] in {k[0] for k in table if len(k) == 2}:
-                raise _cannot(token, f"would become two characters, {result}; a joined pair becomes one")
+                raise _cannot(token, first, then)
             del table[token]
     return {c: r for c, r in table.items() if r != c}
 
