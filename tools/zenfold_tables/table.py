@@ -46,6 +46,53 @@ def _charwise(first, then):
     return table
 
 
+def _refuse_spanning(first, then, image, tokens):
+    """Refuses a joined pair of `then` that would take one character of a
+    two-character image, or the image of a joined pair of `first`, together
+    with a character of the image before or after it: one table would need
+    a joined pair longer than two characters, or one that becomes two."""
+    pairs_after = joined(then)
+
+    def free_end(token):
+        """The last character of a token's image that `then` may join with
+        the next image, or None."""
+        w = image[token]
+        return None if len(w) == 2 and w in pairs_after else w[-1]
+
+    for token in tokens:
+        w = image[token]
+        if len(w) == 1 and len(token) == 1:
+            continue
+        for key in pairs_after:
+            if key[1] == w[0]:
+                before = [p for p in tokens if free_end(p) == key[0]]
+                if before:
+                    raise _cannot(before[0] + token, first, then)
+            if free_end(token) == key[0]:
+                after = [d for d in tokens if image[d][0] == key[1]]
+                if after:
+                    raise _cannot(token + after[0], first, then)
+
+
+def _pairs_across(first, then, image, chars, table):
+    """Adds the joined pairs of `then` that two characters' images make, as
+    joined pairs of those two characters. Refused where the second character
+    begins a joined pair of `first`, which would cut the text otherwise."""
+    by_image = {}
+    for c in chars:
+        if len(image[c]) == 1:
+            by_image.setdefault(image[c], []).append(c)
+    starts = {k[0]: k for k in joined(first)}
+    for key, result in joined(then).items():
+        for p in by_image.get(key[0], []):
+            for d in by_image.get(key[1], []):
+                if p + d in table:
+                    continue  # first joins them itself
+                if d in starts:
+                    raise _cannot(p + starts[d], first, then)
+                table[p + d] = result
+
+
 def compose(first, then):
     """The one table that converts as `first` followed by `then`, or a
     UsageError naming the first text it cannot do.
@@ -58,34 +105,13 @@ def compose(first, then):
     if not joined(first) and not joined(then):
         return _charwise(first, then)
     pairs_after = joined(then)
-    starts = {k[0] for k in joined(first)}
     chars = [c for c in first if len(c) == 1] + [x for k in joined(first) for x in k]
     chars += [c for c in then if len(c) == 1] + [x for k in pairs_after for x in k]
     chars = list(dict.fromkeys(chars))
     image = {c: first.get(c, c) for c in chars}
     image.update(joined(first))
     tokens = list(chars) + list(joined(first))
-
-    def free_end(token):
-        """The last character of a token's image that `then` may join with
-        the next image, or None."""
-        w = image[token]
-        return None if len(w) == 2 and w in pairs_after else w[-1]
-
-    for token in tokens:
-        w = image[token]
-        long_token = len(w) == 2 or len(token) == 2
-        if not long_token:
-            continue
-        for key in pairs_after:
-            if key[1] == w[0]:
-                before = [p for p in tokens if free_end(p) == key[0]]
-                if before:
-                    raise _cannot(before[0] + token, first, then)
-            if (len(w) == 1 or w not in pairs_after) and key[0] == w[-1]:
-                after = [d for d in tokens if image[d][0] == key[1]]
-                if after:
-                    raise _cannot(token + after[0], first, then)
+    _refuse_spanning(first, then, image, tokens)
 
     table = {}
     for token in tokens:
@@ -94,23 +120,13 @@ def compose(first, then):
         if len(token) == 1 and len(result) > 2:
             raise _too_long(token, result)
         table[token] = result
-    for key, result in pairs_after.items():
-        for p in chars:
-            if len(image[p]) != 1 or image[p] != key[0]:
-                continue
-            for d in chars:
-                if len(image[d]) != 1 or image[d] != key[1] or p + d in table:
-                    continue
-                if d in starts:
-                    e = next(k[1] for k in joined(first) if k[0] == d)
-                    raise _cannot(p + d + e, first, then)
-                table[p + d] = result
+    _pairs_across(first, then, image, chars, table)
     # A joined pair that comes out as two characters may go where its
     # characters by themselves give the same and nothing else is cut apart.
+    starts = {k[0] for k in table if len(k) == 2}
     for token, result in list(table.items()):
         if len(token) == 2 and len(result) == 2:
-            same = table.get(token[0], token[0]) + table.get(token[1], token[1]) == result
-            if not same or token[1] in {k[0] for k in table if len(k) == 2}:
+            if table.get(token[0], token[0]) + table.get(token[1], token[1]) != result or token[1] in starts:
                 raise _cannot(token, first, then)
             del table[token]
     return {c: r for c, r in table.items() if r != c}
