@@ -170,4 +170,41 @@ for _ in 1 2 3; do
 done
 report "start-up, empty input, over cat's (median of 3 x 100 runs)" \
   "$(printf '%s\n' "${startup[@]}" | sort -n | sed -n 2p)" "<= 1.2"
+
+# Back to full width, on the half-width text that `all` makes of the manual
+# pages, UTF-8 and Shift_JIS: widekana beside nkf (which widens kana and keeps
+# ASCII), wideall beside uconv's Halfwidth-Fullwidth (which widens ASCII
+# too). zenfold runs in the set's folder, reading the third table lines.
+find /usr/share/man/ja -name '*.gz' | sort | xargs zcat | tr -d '\032' > "$data/man.txt"
+iconv -f UTF-8 -t CP932 -c "$data/man.txt" > "$data/man.cp932"
+mv "$data/man.txt" "$data/man.utf-8"
+wide() { # wide SET ENCODING: zenfold with the set, as a command for sh -c
+  echo "cd $root/tables/$1/$2 && ZENFOLD_ENCODING=$2 ZENFOLD_TABLE_LINES=3 ZENFOLD_LINE_ENDS=keep exec $zenfold"
+}
+for enc in utf-8 cp932; do
+  if [ $enc = utf-8 ]; then nkf_options="-w -W" icu=UTF-8 label=UTF-8; else nkf_options="-s -S" icu=windows-31j label=Shift_JIS; fi
+  half=$data/half.$enc
+  sh -c "$(wide all $enc)" < "$data/man.$enc" > "$half"
+  compare 5 "$data/wide.json" \
+    "sh -c '$(wide widekana $enc) < $half > $out'" \
+    "sh -c 'exec nkf $nkf_options < $half > $out'" \
+    "sh -c '$(wide wideall $enc) < $half > $out'" \
+    "sh -c 'exec uconv -c -f $icu -t $icu -x Halfwidth-Fullwidth < $half > $out'"
+  report "nkf $nkf_options over widekana, $label ($(stat -c %s "$half") bytes)" \
+    "$(ratio "$(median "$data/wide.json" 1)" "$(median "$data/wide.json" 0)")" ">= 10"
+  report "uconv -c -x Halfwidth-Fullwidth over wideall, $label" \
+    "$(ratio "$(median "$data/wide.json" 3)" "$(median "$data/wide.json" 2)")" ">= 20"
+  for s in widekana wideall; do
+    sh -c "$(wide $s $enc)" < "$half" > /dev/null  # warm
+    (cd "$root/tables/$s/$enc" && ZENFOLD_ENCODING=$enc ZENFOLD_TABLE_LINES=3 ZENFOLD_LINE_ENDS=keep \
+      /usr/bin/time -f %M -o "$data/peak" "$zenfold" < "$half" > /dev/null)
+    report "peak resident memory, $s, $label (KiB)" "$(cat "$data/peak")" "<= 2560, constant"
+  done
+  # every character that all changed and wideall takes back as one comes back
+  sh -c "$(wide wideall $enc)" < "$half" > "$data/back.$enc"
+  read -r changed one back < <(python3 bench/give_back.py $enc "$data/man.$enc" "$half" "$data/back.$enc" \
+    "$root/tables/all/$enc" "$root/tables/wideall/$enc")
+  report "all then wideall, $label: given back / taken back as one (of $changed changed)" "$back / $one" "all"
+done
+
 bash bench/zenfold_with.sh

@@ -11,7 +11,8 @@ CODECS = {"utf-8": "utf-8", "cp932": "cp932", "euc-jp": "euc_jp"}
 # The command, words split at spaces, that runs programs of a cross build
 # (qemu-user); none for a native build.
 EMULATOR = os.environ.get("ZENFOLD_TEST_EMULATOR", "").split()
-SETS = ["digit", "alpha", "symbol", "space", "sign", "ascii", "kana", "all", "wide", "hira2kata", "kata2hira"]
+SETS = ["digit", "alpha", "symbol", "space", "sign", "ascii", "kana", "all", "wide", "widekana", "wideall", "hira2kata",
+        "kata2hira"]
 
 
 def program(path, *args):
@@ -54,8 +55,9 @@ def zenfold_tables(args, env=None, cwd=None):
 
 
 def convert(zenfold, folder, encoding, text):
-    """Text run through zenfold with folder's tables, line ends kept."""
-    env = plain_env(ZENFOLD_ENCODING=encoding, ZENFOLD_LINE_ENDS="keep")
+    """Text run through zenfold with folder's tables, three lines of each
+    read, line ends kept."""
+    env = plain_env(ZENFOLD_ENCODING=encoding, ZENFOLD_LINE_ENDS="keep", ZENFOLD_TABLE_LINES="3")
     codec = CODECS.get(encoding, encoding)
     done = subprocess.run(program(zenfold), cwd=folder, input=text.encode(codec), capture_output=True, env=env, check=True)
     return done.stdout.decode(codec)

@@ -2,7 +2,8 @@
 """The shipped table sets: they are what tools/make_tables.sh makes with
 zenfold-tables, zenfold-tables --check finds them clean, and the built filter
 converts, in each encoding, exactly the characters each set names by Unicode's
-data, leaving every other character unchanged.
+data, leaving every other character unchanged, and `wideall` gives back each
+character that `all` changes.
 
     tests/table_sets_test.py PATH_TO_ZENFOLD
 """
@@ -43,6 +44,11 @@ def kana_model():
     return model
 
 
+def widened(model):
+    """The way back of a model: each result to the character it came from."""
+    return {v: k for k, v in model.items()}
+
+
 def models():
     digit = wide_to_ascii((0xFF10, 0xFF19))
     alpha = wide_to_ascii((0xFF21, 0xFF3A), (0xFF41, 0xFF5A))
@@ -54,7 +60,9 @@ def models():
     return {
         "digit": digit, "alpha": alpha, "symbol": symbol, "space": space, "sign": sign, "ascii": ascii_,
         "kana": kana_model(), "all": {**ascii_, **sign, **kana_model()},
-        "wide": {v: k for k, v in ascii_.items()},
+        "wide": widened(ascii_),
+        "widekana": widened(kana_model()),
+        "wideall": {**widened(ascii_), **widened(kana_model()), **widened(sign)},
         "hira2kata": hira2kata, "kata2hira": {v: k for k, v in hira2kata.items()},
     }
 
@@ -71,6 +79,20 @@ def repertoire(codec):
     part of the Basic Multilingual Plane and a few characters beyond it."""
     chars = [chr(c) for c in [*range(0x20, 0x7F), *range(0xA0, 0xD800), *range(0xE000, 0x10000), 0x2000B, 0x1F600]]
     return "".join(c for c in chars if exact(c, codec))
+
+
+def by_model(model, text):
+    """text converted by a model whose keys are one character or two: two
+    that are a key are taken together first."""
+    out, i = [], 0
+    while i < len(text):
+        if len(text[i:i + 2]) == 2 and text[i:i + 2] in model:
+            out.append(model[text[i:i + 2]])
+            i += 2
+        else:
+            out.append(model.get(text[i], text[i]))
+            i += 1
+    return "".join(out)
 
 
 class TableSets(unittest.TestCase):
@@ -93,20 +115,32 @@ class TableSets(unittest.TestCase):
     def test_each_set_converts_its_characters_and_no_others(self):
         expected_sets = models()
         for enc, codec in CODECS.items():
-            text = repertoire(codec)
+            chars = repertoire(codec)
             for s in SETS:
                 with self.subTest(set=s, encoding=enc):
                     model = {c: r for c, r in expected_sets[s].items() if all(exact(x, codec) for x in c + r)}
                     self.assertTrue(model or (s, enc) == ("sign", "cp932"))
+                    # every character, then each joined pair between two characters that join nothing
+                    text = chars + "".join("\n" + c + "\n" for c in model if len(c) == 2)
                     got = convert(ZENFOLD, os.path.join(TABLES, s, enc), enc, text)
-                    self.assertEqual(got, "".join(model.get(c, c) for c in text))
+                    self.assertEqual(got, by_model(model, text))
+
+    def test_wideall_gives_back_each_character_all_changes(self):
+        for enc, codec in CODECS.items():
+            with self.subTest(encoding=enc):
+                text = repertoire(codec)
+                half = convert(ZENFOLD, os.path.join(TABLES, "all", enc), enc, "\n".join(text)).split("\n")
+                back = convert(ZENFOLD, os.path.join(TABLES, "wideall", enc), enc, "\n".join(half)).split("\n")
+                changed = [(c, b) for c, h, b in zip(text, half, back) if h != c]
+                self.assertGreater(len(changed), 180)
+                self.assertEqual([c for c, _ in changed], [b for _, b in changed])
 
     def test_zenfold_tables_finds_every_set_clean(self):
         for s in SETS:
-            for enc in CODECS:
-                with self.subTest(set=s, encoding=enc):
-                    done = zenfold_tables(["--check", os.path.join(TABLES, s, enc), "-e", enc])
-                    self.assertEqual((done.returncode, done.stderr), (0, b""), done.stdout)
+            with self.subTest(set=s):
+                done = zenfold_tables(["--check", os.path.join(TABLES, s)])
+                self.assertEqual((done.returncode, done.stderr), (0, b""), done.stdout)
+                self.assertEqual(done.stdout.count(b": no problems; "), len(CODECS))
 
     def test_spot_checks(self):
         cases = [
@@ -118,6 +152,11 @@ class TableSets(unittest.TestCase):
             ("wide", "utf-8", "Hello, 2026!", "Ｈｅｌｌｏ，　２０２６！"),
             ("hira2kata", "cp932", "ひらがなゝ、カナ", "ヒラガナヽ、カナ"),
             ("kata2hira", "utf-8", "カタカナヾヷｶ", "かたかなゞヷｶ"),
+            ("widekana", "utf-8", "ｶﾞｲﾄﾞ ﾊﾟﾝ ｳﾞﾜﾞｦﾞ ｰ｡｢｣､･ ﾞ ﾟ ｱﾞ ABC", "ガイド パン ヴヷヺ ー。「」、・ ゛ ゜ ア゛ ABC"),
+            ("widekana", "cp932", "ｶﾞｲﾄﾞ ﾜﾞ", "ガイド ワ゛"),
+            ("wideall", "utf-8", "ﾃﾞｰﾀﾍﾞｰｽ ﾊﾟｽﾜｰﾄﾞ ABC ¢", "データベース　パスワード　ＡＢＣ　￠"),
+            ("wideall", "cp932", "ﾃﾞｰﾀﾍﾞｰｽ ﾊﾟｽﾜｰﾄﾞ ABC", "データベース　パスワード　ＡＢＣ"),
+            ("wideall", "euc-jp", "ﾃﾞｰﾀﾍﾞｰｽ ﾊﾟｽﾜｰﾄﾞ ABC", "データベース　パスワード　ＡＢＣ"),
         ]
         for s, enc, text, expected in cases:
             with self.subTest(set=s, encoding=enc, text=text):

@@ -1,21 +1,31 @@
 #!/usr/bin/env python3
-"""zenfold-tables: groups in either order, -a, -r and its refusals, -x,
-encodings and the locale's, writing, --check on a clean folder and on each
-problem, --list, and usage errors. Built tables are tried with zenfold.
+"""zenfold-tables: groups in either order, joined pairs among them, -a, -r
+and its refusals, -x, encodings and the locale's, set folders, writing,
+long lines, --check on a clean folder, a set folder and each problem,
+--list, --version, and usage errors. Built tables are tried with zenfold.
 
     tests/zenfold_tables_test.py PATH_TO_ZENFOLD
 """
-import importlib.machinery
-import importlib.util
+import filecmp
+import itertools
 import os
+import random
+import re
+import subprocess
 import sys
 import tempfile
 import unittest
 
-from companion_support import TABLES, ZENFOLD_TABLES_COMMAND, convert, plain_env, zenfold_tables
+from companion_support import ROOT, TABLES, convert, plain_env, zenfold_tables
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from zenfold_tables import table as tables  # noqa: E402
+from zenfold_tables.common import UsageError  # noqa: E402
 
 ZENFOLD = None
-GROUPS = ["digit", "alpha", "symbol", "space", "sign", "ascii", "kana", "all", "wide", "hira2kata", "kata2hira"]
+GROUPS = ["digit", "alpha", "symbol", "space", "sign", "ascii", "kana", "all", "wide", "widekana", "wideall",
+          "hira2kata", "kata2hira"]
 
 
 def read(path):
@@ -36,15 +46,16 @@ class Building(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         return done
 
-    def files(self):
-        return read(os.path.join(self.out, "zenkaku.def")), read(os.path.join(self.out, "hankaku.def"))
+    def files(self, encoding="utf-8"):
+        folder = os.path.join(self.out, encoding)
+        return read(os.path.join(folder, "zenkaku.def")), read(os.path.join(folder, "hankaku.def"))
 
     def converts(self, cases):
         """Each case's arguments build tables that convert its text as expected."""
         for args, text, expected in cases:
             with self.subTest(args=args):
                 self.build(args)
-                self.assertEqual(convert(ZENFOLD, self.out, "utf-8", text), expected)
+                self.assertEqual(convert(ZENFOLD, os.path.join(self.out, "utf-8"), "utf-8", text), expected)
 
     def test_groups_apply_in_the_order_given(self):
         cases = [
@@ -54,8 +65,55 @@ class Building(unittest.TestCase):
             (["hira2kata", "kata2hira"], "あア", "ああ"),
             (["ascii", "wide"], "Ａ A", "Ａ\u3000Ａ"),
             (["digit", "alpha", "kana"], "１Ａａガ＃", "1Aaｶﾞ＃"),
+            (["kana", "widekana"], "カ゛ガｶﾞｶ ｱﾞ", "ガガガカ ア゛"),
+            (["widekana", "kana"], "ガｶﾞｱﾞ", "ｶﾞｶﾞｱﾞ"),
+            (["widekana", "kata2hira"], "ｶﾞｱ ｶ", "があ か"),
+            (["hira2kata", "all", "wideall"], "が１ぱ", "ガ１パ"),
         ]
         self.converts(cases)
+
+    def test_joined_pairs_fold_as_the_groups_run_in_turn_or_are_refused(self):
+        """Random small groups over four letters: the folded table converts
+        every text of up to four letters as the two groups do in turn, or
+        folding is refused."""
+        rng = random.Random(17)
+        letters = "abcd"
+        texts = ["".join(t) for n in range(1, 5) for t in itertools.product(letters, repeat=n)]
+
+        def group():
+            entries = {}
+            for _ in range(rng.randint(1, 4)):
+                frm = rng.choice(letters) + (rng.choice(letters) if rng.random() < 0.4 else "")
+                entries[frm] = rng.choice(letters) + (rng.choice(letters) if len(frm) == 1 and rng.random() < 0.4
+                                                      else "")
+            return {c: r for c, r in entries.items() if c != r}
+        folded = 0
+        for _ in range(1500):
+            first, then = group(), group()
+            try:
+                table = tables.compose(first, then)
+            except UsageError:
+                continue
+            folded += 1
+            for text in texts:
+                self.assertEqual(tables.convert(table, text), tables.convert(then, tables.convert(first, text)),
+                                 (first, then, table, text))
+        self.assertGreater(folded, 800)
+
+    def test_what_one_table_cannot_do_is_refused_naming_the_first_case(self):
+        cases = [
+            ({"x": "ab"}, {"bc": "Z"}, "xc", "aZ"),  # a pair across two results, a character left before it
+            ({"y": "bc"}, {"ab": "Z"}, "ay", "Zc"),  # and after it
+            ({"ab": "c"}, {"c": "de"}, "ab", "de"),  # a joined pair that becomes two
+            ({"cd": "e"}, {"bc": "Z"}, "bcd", "be"),  # a pair of the later group that the first cuts apart
+            ({"ab": "c"}, {"xc": "Z"}, "xab", "Z"),  # a pair across a joined pair's result
+        ]
+        for first, then, case, in_turn in cases:
+            with self.subTest(first=first, then=then):
+                with self.assertRaisesRegex(UsageError, rf"^the groups cannot be folded into one table: "
+                                                        rf"{case} \(.*\) becomes {in_turn} by the groups in turn, "
+                                                        rf"which one table cannot write$"):
+                    tables.compose(first, then)
 
     def test_add_reverse_except_in_their_order(self):
         cases = [
@@ -67,39 +125,56 @@ class Building(unittest.TestCase):
             (["digit", "-r", "-x", "1"], "01", "０1"),
             (["ascii", "-x", "ＡＢ", "--except", "Ｃ"], "ＡＢＣＤ", "ＡＢＣD"),
             (["kana", "-x", "ガ"], "ガギ", "ガｷﾞ"),
+            (["-a", "ｶﾞ=ガ", "-a", "ｶ=カ"], "ｶﾞｶｶﾞ", "ガカガ"),
+            (["widekana", "-a", "ｶﾞ=ｶﾞ"], "ｶﾞｷﾞ", "カ゛ギ"),
+            (["widekana", "-x", "ﾞ"], "ｶﾞｶﾟﾊﾟ", "カﾞカ゜パ"),
+            (["widekana", "-x", "ｶ"], "ｶﾞｷﾞ", "ｶ゛ギ"),
+            (["kana", "-r", "-x", "ﾊ"], "ﾊﾟﾋﾟ", "ﾊ゜ピ"),
         ]
         self.converts(cases)
 
-    def test_reversed_ascii_is_wide(self):
-        for encoding in ("utf-8", "cp932", "euc-jp"):
-            with self.subTest(encoding=encoding):
-                self.build(["ascii", "--reverse"], encoding=encoding)
-                wide = os.path.join(TABLES, "wide", encoding)
-                self.assertEqual(self.files(), (read(os.path.join(wide, "zenkaku.def")),
-                                                read(os.path.join(wide, "hankaku.def"))))
+    def test_reversing_a_set_makes_its_way_back(self):
+        for args, back in [(["ascii", "--reverse"], "wide"), (["-r", "kana"], "widekana")]:
+            with self.subTest(args=args):
+                done = zenfold_tables(["-o", self.out, *args])
+                self.assertEqual(done.returncode, 0, done.stderr)
+                compared = filecmp.dircmp(self.out, os.path.join(TABLES, back))
+                self.assertEqual(sorted(compared.common_dirs), ["cp932", "euc-jp", "utf-8"])
+                for encoding in compared.common_dirs:
+                    folder = os.path.join(TABLES, back, encoding)
+                    self.assertEqual(self.files(encoding), (read(os.path.join(folder, "zenkaku.def")),
+                                                            read(os.path.join(folder, "hankaku.def"))))
 
-    def test_encodings(self):
+    def test_encodings_each_in_its_folder(self):
         done = self.build(["all"], encoding="gbk")
         self.assertRegex(done.stderr.decode(), r"^zenfold-tables: left out \d+ entries that gbk cannot hold exactly: "
                          r"￠ ￡ [^\n]* \.\.\.\n\Z")
-        self.assertEqual(convert(ZENFOLD, self.out, "gbk", "ＡＢ１　漢"), "AB1 漢")
-        done = self.build(["sign"], encoding="cp932")
+        self.assertEqual(os.listdir(self.out), ["gbk"])
+        self.assertEqual(convert(ZENFOLD, os.path.join(self.out, "gbk"), "gbk", "ＡＢ１　漢"), "AB1 漢")
+        done = self.build(["sign"], encoding="sjis")
         self.assertEqual(done.stderr.decode("cp932", "replace").count("\n"), 1)
-        self.assertEqual(self.files(), (b"\n\n", b"\n\n"))
+        self.assertEqual(self.files("cp932"), (b"\n\n", b"\n\n"))
         self.build(["wide"], encoding="iso-8859-1")
-        self.assertEqual(self.files(), (b"\n\n", b"\n\n"))
+        self.assertEqual(self.files("iso-8859-1"), (b"\n\n", b"\n\n"))
         self.build(["-a", "é=e"], encoding="latin-1")
-        self.assertEqual(self.files(), (b"\xe9\n\n", b"e\n\n"))
+        self.assertEqual(self.files("iso-8859-1"), (b"\xe9\n\n", b"e\n\n"))
+        self.build(["-r", "kana"], encoding="euc-jp")
+        self.assertEqual([line.count(b"\n") for line in self.files("euc-jp")], [3, 3])
 
-    def test_the_locale_gives_the_encoding_and_the_command_lines_characters(self):
-        env = plain_env(LC_CTYPE="ja_JP.eucJP", LANG="ja_JP.UTF-8")
-        done = zenfold_tables(["-o", self.out, "digit"], env)
+    def test_without_e_a_set_folder_of_three_encodings(self):
+        done = zenfold_tables(["-o", self.out, "widekana"], plain_env(LC_CTYPE="ja_JP.eucJP"))
         self.assertEqual(done.returncode, 0)
-        self.assertEqual(self.files()[0], read(os.path.join(TABLES, "digit", "euc-jp", "zenkaku.def")))
+        self.assertEqual(done.stderr.decode("euc-jp").splitlines(),
+                         ["zenfold-tables: left out 2 entries that cp932 cannot hold exactly: ﾜﾞ ｦﾞ",
+                          "zenfold-tables: left out 2 entries that euc-jp cannot hold exactly: ﾜﾞ ｦﾞ"])
+        self.assertEqual(filecmp.dircmp(self.out, os.path.join(TABLES, "widekana")).common_dirs,
+                         ["cp932", "euc-jp", "utf-8"])
+
+    def test_the_locale_gives_the_command_lines_characters(self):
         sjis_args = [b"-e", b"utf-8", b"-a", "あ=ア".encode("cp932"), b"-x", "い".encode("cp932")]
         done = zenfold_tables([*sjis_args, b"-o", self.out.encode(), b"hira2kata"], plain_env(LC_ALL="ja_JP.SJIS"))
         self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertEqual(convert(ZENFOLD, self.out, "utf-8", "あいう"), "アいウ")
+        self.assertEqual(convert(ZENFOLD, os.path.join(self.out, "utf-8"), "utf-8", "あいう"), "アいウ")
         done = zenfold_tables(["-e", "utf-8", "-o", self.out, "-a", "あ=ア"], plain_env(LC_ALL="ja_JP.SJIS"))
         self.assertEqual(done.returncode, 2)
         self.assertIn(b"not valid in cp932, the locale's encoding", done.stderr)
@@ -111,9 +186,10 @@ class Building(unittest.TestCase):
                 f.write("old\n")
         self.build(["digit"])
         self.assertEqual(self.files(), ("０１２３４５６７８９\n\n".encode(), b"0123456789\n\n"))
-        self.assertEqual(sorted(os.listdir(self.out)), ["hankaku.def", "zenkaku.def"])
-        self.assertEqual(os.stat(os.path.join(self.out, "zenkaku.def")).st_mode & 0o777, 0o666 & ~current_umask())
-        done = zenfold_tables(["-o", os.path.join(self.out, "zenkaku.def", "sub"), "digit"])
+        self.assertEqual(sorted(os.listdir(os.path.join(self.out, "utf-8"))), ["hankaku.def", "zenkaku.def"])
+        self.assertEqual(os.stat(os.path.join(self.out, "utf-8", "zenkaku.def")).st_mode & 0o777,
+                         0o666 & ~current_umask())
+        done = zenfold_tables(["-o", os.path.join(self.out, "utf-8", "zenkaku.def"), "digit"])
         self.assertEqual(done.returncode, 1)
         self.assertRegex(done.stderr.decode(), r"^zenfold-tables: cannot write .*\n\Z")
 
@@ -121,12 +197,17 @@ class Building(unittest.TestCase):
         cases = [
             (["nosuch"], r'unknown group "nosuch"; the groups are: digit, alpha, .*, kata2hira'),
             ([], r"no GROUP; the groups are: .*"),
-            (["-a", "ab"], r'-a takes FROM=TO, one character and one or two, not "ab"'),
-            (["-a", "ab=c"], r'-a takes FROM=TO, .*'),
+            (["-a", "ab"], r'-a takes FROM=TO, .*, not "ab"'),
+            (["-a", "ab=cd"], r'-a takes FROM=TO, one character and one or two, or two characters and one, '
+                              r'not "ab=cd"'),
             (["-a", "a="], r'-a takes FROM=TO, .*'),
             (["-a", "a=bcd"], r'-a takes FROM=TO, .*'),
-            (["kana", "-r"], r"-r cannot reverse ガ \(U\+30AC\): it becomes two characters, ｶﾞ"),
             (["digit", "-a", "Ａ=1", "-r"], r"-r cannot reverse １ \(U\+FF11\) and Ａ \(U\+FF21\): both become 1"),
+            (["kana", "-a", "ヶ=ｶﾞ", "-r"], r"-r cannot reverse ガ \(U\+30AC\) and ヶ \(U\+30F6\): both become ｶﾞ"),
+            (["-a", "一=1", *(f"-a{chr(0x4E01 + i)}=x" for i in range(1023))],
+             r".*/utf-8/zenkaku.def line 1 would hold 1024 characters, over the 1023 zenfold reads of a line; .*"),
+            ([*(f"-a{chr(0x4E00 + i) * 2}=x" for i in range(512))],
+             r".*/utf-8/zenkaku.def line 3 would hold 1024 characters, over .*"),
             (["-e", "nosuch", "digit"], r'unknown encoding "nosuch"'),
             (["-e", "utf-16", "digit"], r'encoding "utf-16" does not keep ASCII bytes as they are; .*'),
             (["-q", "digit"], r"option -q not recognized; see zenfold-tables --help"),
@@ -134,7 +215,7 @@ class Building(unittest.TestCase):
             (["--check", "x", "digit"], r"--check takes a FOLDER and -e only"),
         ]
         for args, message in cases:
-            with self.subTest(args=args):
+            with self.subTest(args=args[:6]):
                 output = [] if "-o" in args else ["-o", self.out]
                 done = zenfold_tables([*output, *args])
                 self.assertEqual(done.returncode, 2)
@@ -144,15 +225,14 @@ class Building(unittest.TestCase):
         self.assertEqual((done.returncode, done.stderr), (2, b"zenfold-tables: no -o FOLDER to write the tables into\n"))
 
     def test_a_result_of_three_characters_is_refused(self):
-        loader = importlib.machinery.SourceFileLoader("zenfold_tables", ZENFOLD_TABLES_COMMAND)
-        module_info = importlib.util.spec_from_loader("zenfold_tables", loader)
-        module = importlib.util.module_from_spec(module_info)
-        loader.exec_module(module)
-        module.GROUPS["spelled"] = ("", lambda: [("ｶ", "ka")])
-        with self.assertRaisesRegex(module.UsageError, r"^ガ \(U\+30AC\) would become 3 characters, kaﾞ; "):
-            module.fold(["kana", "spelled"])
+        tables.GROUPS["spelled"] = ("", lambda: [("ｶ", "ka")])
+        try:
+            with self.assertRaisesRegex(UsageError, r"^ガ \(U\+30AC\) would become 3 characters, kaﾞ; "):
+                tables.fold(["kana", "spelled"])
+        finally:
+            del tables.GROUPS["spelled"]
 
-    def test_list_and_help(self):
+    def test_list_help_and_version(self):
         done = zenfold_tables(["--list"])
         self.assertEqual(done.returncode, 0)
         lines = done.stdout.decode().splitlines()
@@ -161,6 +241,14 @@ class Building(unittest.TestCase):
         done = zenfold_tables(["--help"])
         self.assertEqual(done.returncode, 0)
         self.assertTrue(done.stdout.startswith(b"usage: zenfold-tables "))
+        with open(os.path.join(ROOT, "CMakeLists.txt")) as f:
+            version = re.search(r"project\(zenfold VERSION ([0-9.]+)", f.read()).group(1)
+        built = os.path.join(os.path.dirname(ZENFOLD), "zenfold-tables")
+        for command in ([], [built]):
+            with self.subTest(command=command):
+                done = zenfold_tables(["--version"]) if not command else subprocess.run(
+                    [*command, "--version"], capture_output=True, env=plain_env())
+                self.assertEqual((done.returncode, done.stdout), (0, f"zenfold-tables {version}\n".encode()))
 
 
 def current_umask():
@@ -186,6 +274,37 @@ class Checking(unittest.TestCase):
         code, report = self.check("ＡガＢ\r\nパ\r\n", "AgB\r\nﾊﾟ", "cp932")
         self.assertEqual(code, 0)
         self.assertRegex(report, r"^.*: no problems; 3 single and 1 pair entries in cp932\n\Z")
+        code, report = self.check("Ａ\n\nｶﾞﾊﾟ", "A\n\nガパ\n")
+        self.assertEqual(code, 0)
+        self.assertRegex(report, r"^.*: no problems; 1 single, 0 pair and 2 joined entries in utf-8\n\Z")
+        # a line of exactly 1023 characters ends at its line feed
+        line = "".join(chr(0x4E00 + i) for i in range(1023))
+        pairs = "".join(chr(0x6000 + i) for i in range(511))
+        code, report = self.check(line + "\n" + pairs + "\nｶﾞ\n", line + "\n" + line + "\nガ\n")
+        self.assertRegex(report[:300], r"^.*: no problems; 1023 single, 511 pair and 1 joined entries in utf-8\n\Z")
+
+    def test_a_set_folder_each_encoding_in_its_own(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for encoding, zenkaku in (("utf-8", "Ａ\n\n"), ("cp932", "ＡＢ\n\n"), ("euc-jp", "Ａ\n\n")):
+                os.makedirs(os.path.join(tmp, "set", encoding))
+                for name, text in (("zenkaku.def", zenkaku), ("hankaku.def", "A\n\n")):
+                    with open(os.path.join(tmp, "set", encoding, name), "wb") as f:
+                        f.write(text.encode(encoding))
+            os.makedirs(os.path.join(tmp, "set", "notes"))
+            done = zenfold_tables(["--check", os.path.join(tmp, "set")])
+            self.assertEqual(done.returncode, 1)
+            lines = done.stdout.decode().replace(tmp + os.sep, "").splitlines()
+            self.assertEqual(len(lines), 3)
+            self.assertRegex(lines[0], r"^set/cp932/hankaku.def:1: 1 character, too few .*: Ｂ$")
+            self.assertEqual(lines[1:], ["set/euc-jp: no problems; 1 single and 0 pair entries in euc-jp",
+                                         "set/utf-8: no problems; 1 single and 0 pair entries in utf-8"])
+            done = zenfold_tables(["--check", os.path.join(tmp, "set"), "-e", "eucJP"])
+            self.assertEqual((done.returncode, done.stdout.count(b"\n")), (0, 1))
+            done = zenfold_tables(["--check", os.path.join(tmp, "set", "notes")])
+            self.assertEqual((done.returncode, done.stderr.decode().replace(tmp + os.sep, "")),
+                             (2, "zenfold-tables: set/notes holds no table set (no zenkaku.def, no encoding folders)\n"))
+            done = zenfold_tables(["--check", os.path.join(tmp, "set"), "-e", "gbk"])
+            self.assertEqual(done.returncode, 2)
 
     def test_each_problem_on_its_own_line(self):
         distinct = "".join(chr(0x4E00 + i) for i in range(1100))
@@ -201,21 +320,31 @@ class Checking(unittest.TestCase):
             ("\nガギ\n", "\nｶﾞｷ\n", "utf-8",
              [r"hankaku.def:2: 3 characters, too few for the 2 of zenkaku.def line 2 \(it needs 4\): .*: ギ"]),
             ("ＡＢＡＡ\n\n", "abcd\n\n", "utf-8",
-             [r"zenkaku.def:1: Ａ \(U\+FF21\) is listed 3 times, as characters 1, 3, 4; character 4 counts"]),
+             [r"zenkaku.def:1: Ａ \(U\+FF21\) is listed 3 times, at positions 0, 2, 3; position 3 counts"]),
             ("Ａ\nＢＡ\n", "a\nbbaa\n", "utf-8",
-             [r"zenkaku.def: Ａ \(U\+FF21\) is in line 1 \(character 1\) and in line 2 \(character 2\); line 1 counts"]),
+             [r"zenkaku.def: Ａ \(U\+FF21\) is in line 1 \(position 0\) and in line 2 \(position 1\); line 1 counts"]),
+            ("Ａ\n\nｶﾞﾊﾟｶﾞｷ\nnotes\n", "A\n\nガ\n", "utf-8",
+             [r"hankaku.def:3: 1 character, too few for the 3 joined pairs of zenkaku.def line 3: the last 2 have "
+              r"no replacement and are not joined: ﾊﾟ ｶﾞ",
+              r"zenkaku.def:3: the joined pair ｶﾞ \(U\+FF76 U\+FF9E\) is listed 2 times, as entries 0, 2; "
+              r"entry 2 counts",
+              r"zenkaku.def:3: 7 characters, an odd number: the last, ｷ \(U\+FF77\), pairs with nothing and is no "
+              r"entry"]),
             (b"A\x81\n\x85@\x85B\n", "ab\nbbbbbbbb\n", "cp932",
              [r"zenkaku.def:1: 1 byte not valid in cp932, the first at byte 2 of the line: 81",
               r"zenkaku.def:2: 2 bytes not valid in cp932, the first at byte 1 of the line: 85"]),
             (distinct + "\n\n", distinct + "\n\n", "utf-8",
-             [r"zenkaku.def:1: 1100 characters, over 1023: zenfold reads the first 1023 as line 1 and the next 77 "
-              r"as line 2, and does not read the file's own line 2",
+             [r"zenkaku.def:1: 1100 characters, over 1023: zenfold reads 1023 as table line 1 and 77 as table "
+              r"line 2; its line 2 is read as table line 3",
               r"hankaku.def:1: 1100 characters, over 1023: .*",
               r"hankaku.def:2: 77 characters, too few for the 77 of zenkaku.def line 2 \(it needs 154\): .*"]),
-            ("\n" + distinct + "\n", "\n" + distinct * 2 + "\n", "utf-8",
-             [r"zenkaku.def:2: 1100 characters, over 1023: zenfold reads the first 1023 and ignores the rest",
-              r"hankaku.def:2: 2200 characters, over 1023: zenfold reads the first 1023 and ignores the rest",
-              r"hankaku.def:2: 1023 characters, too few for the 1023 of zenkaku.def line 2 \(it needs 2046\): .*"]),
+            ("\n" + distinct + "\nnot read\n", "\n" + distinct * 2 + "\n", "utf-8",
+             [r"zenkaku.def:2: 1100 characters, over 1023: zenfold reads 1023 as table line 2 and 77 as table "
+              r"line 3; its line 3 is not read",
+              r"hankaku.def:2: 2200 characters, over 1023: zenfold reads 1023 as table line 2 and 1023 as table "
+              r"line 3, and ignores the last 154",
+              r"hankaku.def:2: 1023 characters, too few for the 1023 of zenkaku.def line 2 \(it needs 2046\): .*",
+              r"zenkaku.def:3: 77 characters, an odd number: .*"]),
             ("Ａ\n\n", None, "utf-8", [r"hankaku.def: missing: zenfold takes its table as empty",
                                        r"hankaku.def:1: 0 characters, too few .*"]),
         ]
