@@ -15,7 +15,7 @@ import sys
 import tempfile
 import unittest
 
-from companion_support import SETS, TABLES, plain_env, program, run_on_pipe
+from companion_support import EMULATOR, SETS, TABLES, plain_env, program, run_on_pipe
 
 ZENFOLD = ZENFOLD_WITH = BUILD = None
 CMAKE = "cmake"
@@ -154,6 +154,8 @@ class Choices(unittest.TestCase):
                 self.assertEqual(ok(self, [*args, "all"], TEXT.encode(codec), **env).decode(codec), KEPT)
 
     def test_locale_name_without_codeset_takes_the_systems(self):
+        if EMULATOR:
+            self.skipTest("localedef makes locales for this machine, not for the emulated one")
         with tempfile.TemporaryDirectory() as tmp:
             made = subprocess.run(["localedef", "-i", "ja_JP", "-f", "EUC-JP", os.path.join(tmp, "ja_JP")],
                                   capture_output=True) if os.path.exists("/usr/share/i18n/locales/ja_JP") else None
