@@ -120,6 +120,7 @@ template <int W, bool EUC> struct avx2_vectors {
 
 static bool avx2_supported() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2"); }
 extern const block_kernel avx2_kernel = {"avx2", avx2_supported, byte_blocks<avx2_vectors>,
-                                        pair_blocks<avx2_vectors>};
+                                        pair_blocks<avx2_vectors>,
+                                        joined_byte_blocks<avx2_vectors>, joined_pair_blocks<avx2_vectors>};
 
 #endif
