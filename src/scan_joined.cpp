@@ -41,7 +41,6 @@ void leave_joined_firsts(const encoding& enc)
 }
 
 joined_first joined_firsts[JOINED_SLOTS];
-joined_second joined_seconds[LINE_CAPACITY / 2];
 
 // The mark value of c standing alone.
 static std::uint32_t alone_value(wchar_t c)
@@ -62,10 +61,8 @@ static bool byte_key_of(const encoding& enc, wchar_t c, std::uint32_t& key)
     return true;
 }
 
-// A first character with this many seconds or more stays with the
+// A first character with more than JOINED_SECONDS seconds stays with the
 // character scans, which find its pairs by hash.
-static constexpr int MOST_SECONDS = 16;
-
 static void prepare_joined_firsts(const encoding& enc)
 {
     std::memset(joined_firsts, 0, sizeof joined_firsts);
@@ -73,19 +70,23 @@ static void prepare_joined_firsts(const encoding& enc)
         // The pairs of one first character; it is told from its bytes only
         // where all of them are.
         int from = i;
-        std::uint32_t first = 0, second = 0;
-        bool known = byte_key_of(enc, joined_pairs[i].first, first);
+        joined_first e;
+        e.alone = alone_value(joined_pairs[from].first);
+        bool known = byte_key_of(enc, joined_pairs[i].first, e.key);
+        for (int n = 0; n < JOINED_SECONDS; ++n)
+            e.seconds[n] = UNUSED_KEY, e.values[n] = e.alone;
         for (; i < joined_count && joined_pairs[i].first == joined_pairs[from].first; ++i) {
-            known = byte_key_of(enc, joined_pairs[i].second, second) && known;
-            joined_seconds[i] = {second, mark_value(joined_pairs[i].code)};
+            int n = i - from;
+            known = n < JOINED_SECONDS && byte_key_of(enc, joined_pairs[i].second, e.seconds[n]) && known;
+            if (known)
+                e.values[n] = mark_value(joined_pairs[i].code);
         }
-        if (!known || i - from >= MOST_SECONDS)
+        if (!known)
             continue;
-        std::uint32_t k = joined_slot_of(first);
+        std::uint32_t k = joined_slot_of(e.key);
         while (joined_firsts[k].alone != 0)
             k = (k + 1) % JOINED_SLOTS;
-        joined_firsts[k] = {first, alone_value(joined_pairs[from].first), (std::uint16_t)from,
-                            (std::uint16_t)(i - from)};
+        joined_firsts[k] = e;
     }
 }
 

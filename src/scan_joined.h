@@ -34,20 +34,19 @@ void prepare_joined_marks(const encoding& enc);
 // The byte scan's pairs by the bytes of their characters (as char_key gives
 // them): the characters that begin pairs, in slots by their bytes (open
 // addressing, at most half full; a slot whose alone is 0 is empty), each
-// with the mark value of it standing alone and its seconds: `count` of
-// joined_seconds from `from`, with the values of their pairs.
+// with the mark value of it standing alone and up to JOINED_SECONDS seconds
+// with the values of their pairs; unused places repeat alone.
+inline constexpr int JOINED_SECONDS = 4;
+// (No character of a table has these bytes.)
+inline constexpr std::uint32_t UNUSED_KEY = 0xffffffff;
 struct joined_first {
     std::uint32_t key, alone;
-    std::uint16_t from, count;
-};
-struct joined_second {
-    std::uint32_t key, value;
+    std::uint32_t seconds[JOINED_SECONDS], values[JOINED_SECONDS];
 };
 inline constexpr int JOINED_SLOT_BITS = 11;
 inline constexpr std::uint32_t JOINED_SLOTS = 1u << JOINED_SLOT_BITS;
 static_assert(JOINED_SLOTS >= LINE_CAPACITY);
 extern joined_first joined_firsts[JOINED_SLOTS];
-extern joined_second joined_seconds[LINE_CAPACITY / 2];
 
 inline std::uint32_t joined_slot_of(std::uint32_t key) { return (key * 0x9e3779b1u) >> (32 - JOINED_SLOT_BITS); }
 
@@ -73,10 +72,11 @@ inline std::uint32_t joined_mark_value(const unsigned char* p)
             return 0;
         k = (k + 1) % JOINED_SLOTS;
     }
+    // (Without branches: whether a pair is there is hard to predict.)
     const joined_first& first = joined_firsts[k];
     std::uint32_t second = char_key(next, byte_mark_length[next[0]]);
-    for (int i = first.from; i < first.from + first.count; ++i)
-        if (joined_seconds[i].key == second)
-            return joined_seconds[i].value;
-    return first.alone;
+    std::uint32_t value = first.alone;
+    for (int i = 0; i < JOINED_SECONDS; ++i)
+        value = second == first.seconds[i] ? first.values[i] : value;
+    return value;
 }
