@@ -8,6 +8,7 @@
 
 #define KERNEL_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
 #define KERNEL_MOVE16 "vmovdqu"
+#include "block_joined.h"
 #include "block_scan.h"
 
 namespace {

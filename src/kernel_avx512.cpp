@@ -9,6 +9,7 @@
 
 #define KERNEL_TARGET __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt")))
 #define KERNEL_MOVE16 "vmovdqu"
+#include "block_joined.h"
 #include "block_scan.h"
 
 namespace {

@@ -12,6 +12,7 @@
 
 #define KERNEL_TARGET __attribute__((target("sse2")))
 #define KERNEL_MOVE16 "movdqu"
+#include "block_joined.h"
 #include "block_scan.h"
 
 namespace {

@@ -1,8 +1,6 @@
 // Joined pairs in the stream scans.
 #include "scan_joined.h"
 
-#include <cstring>
-
 #include "joined_pairs.h"
 
 bool prepare_joined_entries(const encoding& enc, bool crlf)
@@ -65,12 +63,16 @@ static bool byte_key_of(const encoding& enc, wchar_t c, std::uint32_t& key)
 // character scans, which find its pairs by hash.
 static void prepare_joined_firsts(const encoding& enc)
 {
-    std::memset(joined_firsts, 0, sizeof joined_firsts);
+    // Only the slots taken before are cleared, so that the rest stays untouched.
+    static std::uint32_t taken[LINE_CAPACITY / 2];
+    static int taken_count;
+    while (taken_count > 0)
+        joined_firsts[taken[--taken_count]] = joined_first{};
     for (int i = 0; i < joined_count;) {
         // The pairs of one first character; it is told from its bytes only
         // where all of them are.
         int from = i;
-        joined_first e;
+        joined_first e{};
         e.alone = alone_value(joined_pairs[from].first);
         bool known = byte_key_of(enc, joined_pairs[i].first, e.key);
         for (int n = 0; n < JOINED_SECONDS; ++n)
@@ -87,6 +89,7 @@ static void prepare_joined_firsts(const encoding& enc)
         while (joined_firsts[k].alone != 0)
             k = (k + 1) % JOINED_SLOTS;
         joined_firsts[k] = e;
+        taken[taken_count++] = k;
     }
 }
 

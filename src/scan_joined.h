@@ -43,9 +43,9 @@ struct joined_first {
     std::uint32_t key, alone;
     std::uint32_t seconds[JOINED_SECONDS], values[JOINED_SECONDS];
 };
-inline constexpr int JOINED_SLOT_BITS = 11;
+inline constexpr int JOINED_SLOT_BITS = 10;
 inline constexpr std::uint32_t JOINED_SLOTS = 1u << JOINED_SLOT_BITS;
-static_assert(JOINED_SLOTS >= LINE_CAPACITY);
+static_assert(JOINED_SLOTS >= LINE_CAPACITY); // (at most LINE_CAPACITY / 2 firsts)
 extern joined_first joined_firsts[JOINED_SLOTS];
 
 inline std::uint32_t joined_slot_of(std::uint32_t key) { return (key * 0x9e3779b1u) >> (32 - JOINED_SLOT_BITS); }
