@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "kernels.h"
+#include "scan_joined.h"
 #include "scan_tables.h"
 
 namespace {
@@ -82,10 +83,12 @@ KERNEL_TARGET inline void take(const unsigned char* s, unsigned char*& o, std::p
 // entry takes nothing) is then left to the character scans, where the
 // kernel takes all marks. With ALL_TAKEN (scan.marks_all_taken, for exact
 // kernels) every mark that the classes find has an entry of its own, so none
-// is left to the character scans and the loop need not look for one.
-template <bool LENGTH_BY_FIRST, bool ALL_TAKEN = false> struct byte_block_marks {
+// is left to the character scans and the loop need not look for one. With
+// JOINS (scan.joins) a mark left to them is first looked up as a joined pair.
+template <bool LENGTH_BY_FIRST, bool ALL_TAKEN = false, bool JOINS = false> struct byte_block_marks {
     template <class V> struct of {
         const V& v;
+        static constexpr bool joins = JOINS;
         static constexpr bool may_stop = !ALL_TAKEN;
         static constexpr std::uint64_t last_stop = LENGTH_BY_FIRST && V::exact ? NO_WORK_VALUE : 0;
 
@@ -118,16 +121,21 @@ template <bool LENGTH_BY_FIRST, bool ALL_TAKEN = false> struct byte_block_marks 
                 return byte_mark_length[b];
             return mark_value_entry(value).in_length;
         }
+        // The value of a mark left to the character scans, where it begins
+        // a joined pair that the kernel takes (or begins none there), else 0.
+        KERNEL_TARGET static std::uint64_t joined(const unsigned char* p) { return joined_mark_value(p); }
     };
 };
 
 // The marks of pair blocks: of the characters that begin in the block, and
 // whether its first byte is a second byte (carry, for the next block). With
-// CRLF, also the lead bytes before a line feed.
-template <bool CRLF> struct pair_marks {
+// CRLF, also the lead bytes before a line feed. With JOINS, joined pairs of
+// two one-byte characters have values in pair_marks (scan_joined.h).
+template <bool CRLF, bool JOINS = false> struct pair_marks {
     template <class V> struct of {
         const V& v;
         std::uint64_t carry = 0;
+        static constexpr bool joins = JOINS;
         static constexpr bool may_stop = true;
         static constexpr std::uint64_t last_stop = 0;
 
@@ -149,6 +157,7 @@ template <bool CRLF> struct pair_marks {
         {
             return mark_value_entry(value).in_length;
         }
+        KERNEL_TARGET static std::uint64_t joined(const unsigned char*) { return 0; }
     };
 };
 
@@ -198,11 +207,15 @@ KERNEL_TARGET inline const unsigned char* block_loop(const unsigned char* s, con
         std::ptrdiff_t i = 0;
         for (; marks != 0; marks &= marks - 1) {
             std::ptrdiff_t at = (std::ptrdiff_t)lowest_bit(marks);
+            // (The second character of a joined pair just taken.)
+            if constexpr (M<V>::joins)
+                if (at < i)
+                    continue;
             std::uint64_t first = 0;
             std::uint64_t value = m.value(s, at, first);
             // A mark left to the character scans: mark value 0, and
             // NO_WORK_VALUE where the kernel takes every mark by first bytes.
-            if (M<V>::may_stop && value <= M<V>::last_stop) {
+            if (M<V>::may_stop && value <= M<V>::last_stop && (!M<V>::joins || (value = m.joined(s + at)) == 0)) {
                 // (The place found again, so that it needs no register of
                 // its own while the mark is taken.)
                 std::ptrdiff_t place = (std::ptrdiff_t)lowest_bit(marks);
@@ -216,6 +229,9 @@ KERNEL_TARGET inline const unsigned char* block_loop(const unsigned char* s, con
             take<V>(s, o, i, value, m.length(value, first));
         }
         taken = i;
+        if constexpr (M<V>::joins)
+            if (taken > BLOCK_BYTES)
+                next &= ~std::uint64_t{0} << (taken - BLOCK_BYTES);
         s += BLOCK_BYTES;
         o += BLOCK_BYTES;
         marks = next;

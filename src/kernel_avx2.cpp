@@ -8,6 +8,7 @@
 
 #define KERNEL_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
 #define KERNEL_MOVE16 "vmovdqu"
+#include "block_joined.h"
 #include "block_scan.h"
 
 namespace {
@@ -120,6 +121,7 @@ template <int W, bool EUC> struct avx2_vectors {
 
 static bool avx2_supported() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2"); }
 extern const block_kernel avx2_kernel = {"avx2", avx2_supported, byte_blocks<avx2_vectors>,
-                                        pair_blocks<avx2_vectors>};
+                                        pair_blocks<avx2_vectors>,
+                                        joined_byte_blocks<avx2_vectors>, joined_pair_blocks<avx2_vectors>};
 
 #endif

@@ -9,6 +9,7 @@
 
 #define KERNEL_TARGET __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt")))
 #define KERNEL_MOVE16 "vmovdqu"
+#include "block_joined.h"
 #include "block_scan.h"
 
 namespace {
@@ -102,6 +103,7 @@ static bool avx512_supported()
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2");
 }
 extern const block_kernel avx512_kernel = {"avx512", avx512_supported, byte_blocks<avx512_vectors>,
-                                        pair_blocks<avx512_vectors>};
+                                        pair_blocks<avx512_vectors>,
+                                        joined_byte_blocks<avx512_vectors>, joined_pair_blocks<avx512_vectors>};
 
 #endif

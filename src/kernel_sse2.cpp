@@ -12,6 +12,7 @@
 
 #define KERNEL_TARGET __attribute__((target("sse2")))
 #define KERNEL_MOVE16 "movdqu"
+#include "block_joined.h"
 #include "block_scan.h"
 
 namespace {
@@ -122,6 +123,7 @@ template <int W, bool EUC> struct sse2_vectors {
 
 static bool sse2_supported() { return __builtin_cpu_supports("sse2"); }
 extern const block_kernel sse2_kernel = {"sse2", sse2_supported, byte_blocks<sse2_vectors>,
-                                        pair_blocks<sse2_vectors>};
+                                        pair_blocks<sse2_vectors>,
+                                        joined_byte_blocks<sse2_vectors>, joined_pair_blocks<sse2_vectors>};
 
 #endif

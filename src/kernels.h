@@ -30,6 +30,9 @@ struct block_kernel {
     bool (*supported)();
     block_scan bytes; // UTF-8 and single-byte text
     block_scan pairs; // double-byte text and EUC-JP (needs lead_by_range or euc_jp)
+    // The same where joined pairs are read (scan.joins).
+    block_scan joined_bytes;
+    block_scan joined_pairs;
 };
 
 // The kernels this build has, widest first, ending with a null pointer.

@@ -2,7 +2,6 @@
 #include "scan_joined.h"
 
 #include "joined_pairs.h"
-#include "scan_tables.h"
 
 bool prepare_joined_entries(const encoding& enc, bool crlf)
 {
@@ -37,4 +36,84 @@ void leave_joined_firsts(const encoding& enc)
             pair_marks[bytes[1] << 8 | bytes[0]] = 0;
         }
     });
+}
+
+joined_first joined_firsts[JOINED_SLOTS];
+
+// The mark value of c standing alone.
+static std::uint32_t alone_value(wchar_t c)
+{
+    std::uint16_t code = conversion_code(c);
+    return code != 0 ? mark_value(code) : NO_WORK_VALUE;
+}
+
+// The bytes of c, as the byte scan's kernels find its length from its
+// first byte, into key; false where they cannot tell c so.
+static bool byte_key_of(const encoding& enc, wchar_t c, std::uint32_t& key)
+{
+    unsigned char bytes[MAX_CHAR_BYTES] = {};
+    int n = encode_char(enc, c, bytes);
+    if (n <= 0 || n > 4 || is_invalid_char(c) || n != byte_mark_length[bytes[0]])
+        return false;
+    key = char_key(bytes, n);
+    return true;
+}
+
+// A first character with more than JOINED_SECONDS seconds stays with the
+// character scans, which find its pairs by hash.
+static void prepare_joined_firsts(const encoding& enc)
+{
+    // Only the slots taken before are cleared, so that the rest stays untouched.
+    static std::uint32_t taken[LINE_CAPACITY / 2];
+    static int taken_count;
+    while (taken_count > 0)
+        joined_firsts[taken[--taken_count]] = joined_first{};
+    for (int i = 0; i < joined_count;) {
+        // The pairs of one first character; it is told from its bytes only
+        // where all of them are.
+        int from = i;
+        joined_first e{};
+        e.alone = alone_value(joined_pairs[from].first);
+        bool known = byte_key_of(enc, joined_pairs[i].first, e.key);
+        for (int n = 0; n < JOINED_SECONDS; ++n)
+            e.seconds[n] = UNUSED_KEY, e.values[n] = e.alone;
+        for (; i < joined_count && joined_pairs[i].first == joined_pairs[from].first; ++i) {
+            int n = i - from;
+            known = n < JOINED_SECONDS && byte_key_of(enc, joined_pairs[i].second, e.seconds[n]) && known;
+            if (known)
+                e.values[n] = mark_value(joined_pairs[i].code);
+        }
+        if (!known)
+            continue;
+        std::uint32_t k = joined_slot_of(e.key);
+        while (joined_firsts[k].alone != 0)
+            k = (k + 1) % JOINED_SLOTS;
+        joined_firsts[k] = e;
+        taken[taken_count++] = k;
+    }
+}
+
+static void prepare_joined_columns(const encoding& enc)
+{
+    for (int i = 0; i < joined_count; ++i) {
+        const joined_pair& pair = joined_pairs[i];
+        unsigned char first[MAX_CHAR_BYTES] = {}, second[MAX_CHAR_BYTES] = {};
+        if (encode_char(enc, pair.first, first) != 1 || enc.lead[first[0]] || is_invalid_char(pair.first))
+            continue;
+        std::uint32_t* column = pair_marks + first[0];
+        if (i == 0 || pair.first != joined_pairs[i - 1].first)
+            for (int b = 0; b < 256; ++b)
+                column[b << 8] = alone_value(pair.first);
+        bool one_byte = encode_char(enc, pair.second, second) == 1 && !enc.lead[second[0]] &&
+                        !is_invalid_char(pair.second);
+        column[second[0] << 8] = one_byte ? mark_value(pair.code) : 0;
+    }
+}
+
+void prepare_joined_marks(const encoding& enc)
+{
+    if (enc.kind == encoding_kind::double_byte)
+        prepare_joined_columns(enc);
+    else if (!scan.by_pairs)
+        prepare_joined_firsts(enc);
 }

@@ -242,6 +242,7 @@ bool prepare_scan_tables(const encoding& enc, bool keep_line_ends)
     scan.crlf = crlf;
     scan.lengths_from_entries = false;
     scan.marks_all_taken = false; // the cells it rests on are built anew below
+    scan.joins = joined_count != 0;
     scan.utf8 = enc.kind == encoding_kind::utf8;
     scan.by_pairs = enc.kind == encoding_kind::double_byte || enc.kind == encoding_kind::euc_jp;
     scan.euc_jp = enc.kind == encoding_kind::euc_jp;
@@ -268,4 +269,6 @@ void prepare_block_tables()
         leave_joined_firsts(*scan.enc);
     } else
         scan.marks_all_taken = take_every_marked_window();
+    if (scan.joins)
+        prepare_joined_marks(*scan.enc);
 }

@@ -47,6 +47,10 @@ struct scan_tables {
     // kernels take by first bytes, so they leave no mark to the character
     // scans and need not look for one.
     bool marks_all_taken = false;
+    // Joined pairs are read: the block kernels skip the marks of the
+    // characters a pair took, and the byte kernels look a pair up where a
+    // mark is left to the character scans (scan_joined.h).
+    bool joins = false;
     // Pair scan: b is a lead byte when (b ^ lead_xor) - lead_low <= lead_span,
     // unsigned. With euc_jp, EUC-JP's own rule instead. Without
     // lead_by_range the lead bytes have no such form.

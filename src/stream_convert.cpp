@@ -16,6 +16,8 @@
 static const block_kernel* forced_kernel;
 static bool kernel_forced;
 static const block_kernel* kernel;
+// The kernel's scan for the encoding and tables, or null.
+static block_scan kernel_blocks;
 // Whether the kernel's tables are built: not before a buffer needs them, so
 // that short inputs do not wait for them.
 static bool kernel_ready;
@@ -91,6 +93,9 @@ bool prepare_stream_conversion(const encoding& enc, bool keep_line_ends)
     if (scan.by_pairs && !scan.euc_jp && !scan.lead_by_range)
         kernel = nullptr;
     kernel_ready = false;
+    kernel_blocks = !kernel          ? nullptr
+                    : scan.by_pairs ? (scan.joins ? kernel->joined_pairs : kernel->pairs)
+                                    : (scan.joins ? kernel->joined_bytes : kernel->bytes);
     scan_after_stop = joined_count != 0 ? SCAN_AFTER_JOINED_STOP : 1;
     return true;
 }
@@ -106,7 +111,7 @@ static scan_end convert_buffer(text_output& out, const unsigned char*& p, const 
     int stops = 0;
     output_cursor o(out);
     const unsigned char* s = p;
-    block_scan blocks = kernel ? (scan.by_pairs ? kernel->pairs : kernel->bytes) : nullptr;
+    block_scan blocks = kernel_blocks;
     const unsigned char* out_limit = out.buf + out.capacity - block_output_bound();
     scan_end result;
     for (;;) {

@@ -66,4 +66,56 @@ TEST(StreamConversionJoined, PairsJoinAcrossReadsBlocksAndLineParts)
     set_single_entry(0, 0);
 }
 
+// Firsts without a replacement of their own (ｳ, and x of one byte), with
+// seconds of every length, in random text: the kernels take such pairs from
+// their bytes, or leave them to the character scans (a second of two bytes
+// in Shift_JIS, more seconds than the byte kernels keep in UTF-8); every
+// kernel writes what the line loop writes.
+TEST(StreamConversionJoined, FirstsWithoutReplacementAndSecondsOfEveryLength)
+{
+    struct {
+        const char* codeset;
+        std::vector<std::string> seconds; // the first, ﾞ, are seconds of x too
+    } cases[] = {
+        {"UTF-8", {"\xef\xbe\x9e", "a", "\xc3\xa9", "\xe3\x81\x82", "\xf0\x9f\x98\x80"}},
+        {"SJIS", {"\xde", "a", "\x83\x41", "\x82\xa0"}},
+    };
+    for (const auto& c : cases) {
+        encoding enc;
+        ASSERT_TRUE(encoding_for_codeset(c.codeset, enc));
+        std::string u = c.codeset[0] == 'U' ? "\xef\xbd\xb3" : "\xb3";
+        for (std::size_t count : {(std::size_t)2, c.seconds.size()}) {
+            set_single_entry(decode_all(enc, c.seconds[0])[0], L'M');
+            line_buffer& pairs = zenkaku_table[JOINED_LINE];
+            pairs.length = hankaku_table[JOINED_LINE].length = 0;
+            auto add_pair = [&](const std::string& first, const std::string& second) {
+                pairs.text[pairs.length++] = decode_all(enc, first)[0];
+                pairs.text[pairs.length++] = decode_all(enc, second)[0];
+                hankaku_table[JOINED_LINE].text[hankaku_table[JOINED_LINE].length++] = L'A' + pairs.length / 2;
+            };
+            for (std::size_t k = 0; k < count; ++k)
+                add_pair(u, c.seconds[k]);
+            add_pair("x", c.seconds[0]);
+            index_tables();
+            std::vector<std::string> pieces = c.seconds;
+            pieces.insert(pieces.end(), {u, u, u, "x", "x", "\n", "\xe3\x81\x82"});
+            std::string text;
+            unsigned seed = 17;
+            for (int i = 0; i < 3000; ++i, seed = seed * 1103515245 + 12345)
+                text += pieces[(seed >> 16) % pieces.size()];
+            for (bool keep : {false, true}) {
+                std::string expected = convert(enc, text, stream_kind::file, INPUT_BUFFER, false, keep);
+                for_each_kernel([&](const char* kernel) {
+                    ASSERT_TRUE(prepare_stream_conversion(enc, keep));
+                    for (std::size_t chunk : {(std::size_t)61, INPUT_BUFFER})
+                        ASSERT_TRUE(convert(enc, text, stream_kind::file, chunk, true, keep) == expected)
+                            << c.codeset << " kernel " << kernel << ", " << count << " seconds, reads of " << chunk;
+                });
+            }
+        }
+    }
+    zenkaku_table[JOINED_LINE].length = hankaku_table[JOINED_LINE].length = 0;
+    set_single_entry(0, 0);
+}
+
 } // namespace
