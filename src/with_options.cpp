@@ -27,21 +27,28 @@ static bool set_mode(with_options& options, with_mode mode)
     return true;
 }
 
+// The ENCODING of -e or --encoding: value, the rest of its word, if any,
+// else the next word. Returns false after reporting none or an empty one.
+static bool take_encoding(with_options& options, const char* option, const char* value, int& i, int argc,
+                          char** argv)
+{
+    if (value)
+        options.encoding = value;
+    else if (i + 1 < argc)
+        options.encoding = argv[++i];
+    else
+        return usage_error(option, " needs an ENCODING");
+    return *options.encoding || usage_error(option, " needs an ENCODING, not an empty word");
+}
+
 // A long option; value is what follows "=", if any.
 static bool long_option(with_options& options, const char* word, int& i, int argc, char** argv)
 {
     const char* equals = std::strchr(word, '=');
     std::size_t length = equals ? (std::size_t)(equals - word) : std::strlen(word);
     auto is = [&](const char* name) { return std::strlen(name) == length && std::strncmp(word, name, length) == 0; };
-    if (is("--encoding")) {
-        if (equals)
-            options.encoding = equals + 1;
-        else if (i + 1 < argc)
-            options.encoding = argv[++i];
-        else
-            return usage_error("--encoding needs an ENCODING");
-        return *options.encoding || usage_error("--encoding needs an ENCODING, not an empty word");
-    }
+    if (is("--encoding"))
+        return take_encoding(options, "--encoding", equals ? equals + 1 : nullptr, i, argc, argv);
     static const struct {
         const char* name;
         bool is_mode;
@@ -87,13 +94,7 @@ static bool short_options(with_options& options, const char* word, int& i, int a
             options.mode = with_mode::help;
             break;
         case 'e':
-            if (p[1])
-                options.encoding = p + 1;
-            else if (i + 1 < argc)
-                options.encoding = argv[++i];
-            else
-                return usage_error("-e needs an ENCODING");
-            return *options.encoding || usage_error("-e needs an ENCODING, not an empty word");
+            return take_encoding(options, "-e", p[1] ? p + 1 : nullptr, i, argc, argv);
         default:
             char option[3] = {'-', *p, 0};
             return usage_error("unknown option ", option);
