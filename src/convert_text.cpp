@@ -29,7 +29,7 @@ bool load_table_set(const char* folder, const encoding& enc, bool keep_line_ends
     keep_ends = keep_line_ends;
     load_table(zenkaku, zenkaku_table, set_encoding, table_lines);
     load_table(hankaku, hankaku_table, set_encoding, table_lines);
-    index_tables();
+    index_tables(set_encoding);
     stream_ready = prepare_stream_conversion(set_encoding, keep_ends);
     return true;
 }

@@ -23,6 +23,7 @@ void set_shift_jis(encoding& enc)
     set_double_byte(enc, 0x81, 0x9f);
     for (int b = 0xe0; b <= 0xfc; ++b)
         enc.lead[b] = true;
+    enc.cp932 = true;
 }
 
 void set_system(encoding& enc, locale_t locale)

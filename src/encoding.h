@@ -30,6 +30,7 @@ enum class encoding_kind { utf8, double_byte, euc_jp, single_byte, system };
 struct encoding {
     encoding_kind kind = encoding_kind::utf8;
     bool lead[256] = {};          // double_byte: bytes that begin two-byte characters
+    bool cp932 = false;           // Shift_JIS as CP932: some characters have several byte forms
     locale_t locale = nullptr;    // system: the locale whose conversion is used
 };
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-joined_pair joined_pairs[LINE_CAPACITY / 2];
+joined_pair joined_pairs[JOINED_PAIRS_MOST];
 int joined_count;
 
 // Bit c of the characters below DIRECT_LIMIT that begin a pair.
@@ -11,9 +11,9 @@ static std::uint8_t first_bits[DIRECT_LIMIT / 8];
 
 // The pairs by a hash of their characters, for joined_code: open
 // addressing, at most half full; a slot of code 0 is empty.
-static constexpr std::uint32_t SLOTS = LINE_CAPACITY;
+static constexpr std::uint32_t SLOTS = 2 * JOINED_PAIRS_MOST;
 static joined_pair slots[SLOTS];
-static std::uint32_t slot_taken[LINE_CAPACITY / 2]; // by each of joined_pairs
+static std::uint32_t slot_taken[JOINED_PAIRS_MOST]; // by each of joined_pairs
 
 static std::uint32_t slot_of(wchar_t first, wchar_t second)
 {
@@ -41,10 +41,18 @@ void index_joined_pairs()
     }
     // Each pair at its last place: sorted by the characters, the later
     // place first, and the first of each kept.
+    // Each pair in every byte form of its two characters.
     const line_buffer& line = zenkaku_table[JOINED_LINE];
-    int count = line.length / 2;
-    for (int p = 0; p < count; ++p)
-        joined_pairs[p] = {line.text[2 * p], line.text[2 * p + 1], (std::uint16_t)p};
+    int count = 0;
+    for (int p = 0; p < line.length / 2; ++p) {
+        wchar_t firsts[3] = {line.text[2 * p]};
+        wchar_t seconds[3] = {line.text[2 * p + 1]};
+        int first_forms = 1 + table_twins(firsts[0], firsts + 1);
+        int second_forms = 1 + table_twins(seconds[0], seconds + 1);
+        for (int f = 0; f < first_forms; ++f)
+            for (int s = 0; s < second_forms; ++s)
+                joined_pairs[count++] = {firsts[f], seconds[s], (std::uint16_t)p};
+    }
     std::sort(joined_pairs, joined_pairs + count, [](const joined_pair& a, const joined_pair& b) {
         return pair_less(a, b.first, b.second) || (!pair_less(b, a.first, a.second) && a.code > b.code);
     });
@@ -92,7 +100,7 @@ std::uint16_t joined_code_plain(wchar_t first, wchar_t second)
 {
     const line_buffer& line = zenkaku_table[JOINED_LINE];
     for (int p = line.length / 2 - 1; p >= 0; --p)
-        if (line.text[2 * p] == first && line.text[2 * p + 1] == second)
+        if (same_char(line.text[2 * p], first) && same_char(line.text[2 * p + 1], second))
             return code_at(p);
     return 0;
 }

@@ -16,8 +16,11 @@ struct joined_pair {
 };
 
 // The pairs that have a replacement, sorted by first and then second
-// character, joined_count of them (0 when no joined line was read).
-extern joined_pair joined_pairs[LINE_CAPACITY / 2];
+// character, joined_count of them (0 when no joined line was read). A pair
+// is there in each byte form of its characters (table_twins): up to three
+// forms of each.
+inline constexpr int JOINED_PAIRS_MOST = 9 * (LINE_CAPACITY / 2);
+extern joined_pair joined_pairs[JOINED_PAIRS_MOST];
 extern int joined_count;
 
 // Builds joined_pairs from the loaded tables; index_tables calls it.

@@ -74,12 +74,17 @@ struct scan_tables {
 extern scan_tables scan;
 extern mark_entry mark_entries[FIRST_SAME_ENTRY + SAME_ENTRIES];
 
-// Calls f for every character listed in zenkaku_table, whatever its code.
+// Calls f for every character listed in zenkaku_table, whatever its code,
+// and for each of its other byte forms (table_twins).
 template <typename F> void for_each_entry(F f)
 {
     for (int line : {SINGLE_LINE, PAIR_LINE})
-        for (int p = 0; p < zenkaku_table[line].length; ++p)
+        for (int p = 0; p < zenkaku_table[line].length; ++p) {
+            wchar_t twins[2];
+            for (int k = table_twins(zenkaku_table[line].text[p], twins); k > 0; --k)
+                f(twins[k - 1]);
             f(zenkaku_table[line].text[p]);
+        }
 }
 
 // Encodes chars into e.bytes, line feeds as CR LF where crlf. Returns the

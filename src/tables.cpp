@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "cp932_twins.h"
 #include "joined_pairs.h"
 #include "line_reader.h"
 #include "text_input.h"
@@ -58,12 +59,23 @@ static std::uint16_t pair_code(int p)
 }
 
 // The characters given a code in direct_codes, so that building the index
-// anew clears just those: the rest of it stays untouched, as at start.
-static wchar_t direct_chars[2 * (LINE_CAPACITY - 1)];
+// anew clears just those: the rest of it stays untouched, as at start. A
+// character may bring two other forms (twins, all below DIRECT_LIMIT).
+static wchar_t direct_chars[3 * 2 * (LINE_CAPACITY - 1)];
 static int direct_count;
+
+// Whether the tables were indexed for CP932, whose twins are one character.
+static bool twins_in_force;
+
+int table_twins(wchar_t c, wchar_t out[2]) { return twins_in_force ? cp932_twins(c, out) : 0; }
 
 static void set_code(wchar_t c, std::uint16_t code)
 {
+    wchar_t twins[2];
+    for (int k = table_twins(c, twins); k > 0; --k) {
+        direct_codes[char_value(twins[k - 1])] = code;
+        direct_chars[direct_count++] = twins[k - 1];
+    }
     if (char_value(c) < DIRECT_LIMIT) {
         direct_codes[char_value(c)] = code;
         direct_chars[direct_count++] = c;
@@ -73,11 +85,12 @@ static void set_code(wchar_t c, std::uint16_t code)
     }
 }
 
-void index_tables()
+void index_tables(const encoding& enc)
 {
     for (int i = 0; i < direct_count; ++i)
         direct_codes[char_value(direct_chars[i])] = 0;
     direct_count = 0;
+    twins_in_force = enc.cp932;
     far_count = 0;
     // The pair line first, so that the single line overrides it; within a
     // line, later positions override earlier ones.
@@ -169,11 +182,18 @@ int convert_line(const wchar_t* input, int length, wchar_t* output)
     return convert_line_part(input, length, false, output, taken);
 }
 
+bool same_char(wchar_t a, wchar_t b)
+{
+    wchar_t twins[2];
+    int n = a == b ? 0 : table_twins(a, twins);
+    return a == b || (n > 0 && twins[0] == b) || (n > 1 && twins[1] == b);
+}
+
 // The last position of c in line, or -1.
 static int last_position(const line_buffer& line, wchar_t c)
 {
     for (int p = line.length - 1; p >= 0; --p)
-        if (line.text[p] == c)
+        if (same_char(line.text[p], c))
             return p;
     return -1;
 }

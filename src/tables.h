@@ -36,7 +36,13 @@ extern line_buffer hankaku_table[TABLE_LINES];
 void load_table(const char* name, line_buffer table[TABLE_LINES], const encoding& enc, int lines);
 
 // Builds the lookup that convert_line uses; call after loading both tables.
-void index_tables();
+// In CP932 (enc.cp932) every byte form of a listed character is listed
+// with it, at its place: the forms are one character.
+void index_tables(const encoding& enc);
+
+// The other byte forms of c that the indexed tables take as c itself (see
+// cp932_twins.h), written to out. Returns their count, 0 outside CP932.
+int table_twins(wchar_t c, wchar_t out[2]);
 
 // Converts length characters of input into output (of 2 * length + 1
 // characters at least), which it terminates. Returns the output length. At
@@ -77,6 +83,9 @@ inline std::uint16_t conversion_code(wchar_t c)
 
 // The replacement characters of a non-zero code. Returns their count, 1 or 2.
 int replacement_of(std::uint16_t code, wchar_t out[2]);
+
+// Whether a and b are one character: equal, or twins (table_twins).
+bool same_char(wchar_t a, wchar_t b);
 
 // The same conversion done by searching the table lines, as plain as it
 // can be: the reference that convert_line is tested against.

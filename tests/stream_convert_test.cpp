@@ -27,7 +27,9 @@ const encoding_case encoding_cases[] = {
       "\xef\xbc\xa1", "\xe3\x80\x80", "\xf0\x9f\x98\x80", "\xc3\xa9", "\xe3", "\xe3\x82", "\xff", "\xc0"}},
     {"SJIS",
      {"a", "\n", "\r", "\r\n", "\x1a", std::string(1, '\0'), "\x82\xa0", "\x83\x41", "\x82\x60", "\xb1", "\x81\n",
-      "\x81\r\n", "\x81", "\x80", "\xfd", "\x82\x1a"}},
+      "\x81\r\n", "\x81", "\x80", "\xfd", "\x82\x1a",
+      // characters of several byte forms: ＂ and ￢
+      "\xfa\x57", "\xee\xfc", "\x81\xca", "\xfa\x54", "\xee\xf9"}},
     {"EUC-JP",
      {"a", "\n", "\r\n", "\x1a", std::string(1, '\0'), "\xa4\xa2", "\xa5\xa2", "\x8e\xb1", "\x8f\xb0\xa1", "\x8f",
       "\xa4", "\x8e", "\xff", "\x80"}},
@@ -68,7 +70,7 @@ TEST_P(StreamConversion, WritesWhatTheLineLoopWrites)
                 table[l].text[length] = 0;
                 table[l].length = length;
             }
-        index_tables();
+        index_tables(enc);
         std::string text;
         // Mostly plain runs, some dense with table characters.
         int plain = (int)(random() % 4);
@@ -112,7 +114,7 @@ TEST_P(StreamConversion, KeptLineEndsCopyAnyBytes)
             table[l].length = 0;
             table[l].text[0] = 0;
         }
-    index_tables();
+    index_tables(enc);
     ASSERT_TRUE(prepare_stream_conversion(enc, true));
     std::mt19937 random(7);
     for (int round = 0; round < 40; ++round) {
@@ -142,7 +144,7 @@ TEST_P(StreamConversion, LongRunsAcrossBuffers)
     zenkaku_table[SINGLE_LINE].length = 1;
     hankaku_table[SINGLE_LINE].text[0] = L'#';
     hankaku_table[SINGLE_LINE].length = 1;
-    index_tables();
+    index_tables(enc);
     std::mt19937 random(5);
     std::string text;
     while (text.size() < 3 * INPUT_BUFFER) {
@@ -192,7 +194,7 @@ TEST(StreamConversionLargeTables, WritesWhatTheLineLoopWrites)
         from.length = 300;
         to.length = 250;
         from.text[300] = to.text[250] = 0;
-        index_tables();
+        index_tables(enc);
         // Text of pool characters, listed or not, among ASCII and line feeds.
         std::vector<wchar_t> chars;
         for (int i = 0; i < 20000; ++i)

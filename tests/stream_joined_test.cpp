@@ -38,7 +38,7 @@ TEST(StreamConversionJoined, PairsJoinAcrossReadsBlocksAndLineParts)
         hankaku_table[JOINED_LINE].text[0] = ga[0];
         zenkaku_table[JOINED_LINE].length = 2;
         hankaku_table[JOINED_LINE].length = 1;
-        index_tables();
+        index_tables(enc);
         std::string text, kept, crlf;
         for (int k = 0; k < 1040; k = k == 140 ? 1014 : k + 1) {
             std::string x(k, 'x');
@@ -96,7 +96,7 @@ TEST(StreamConversionJoined, FirstsWithoutReplacementAndSecondsOfEveryLength)
             for (std::size_t k = 0; k < count; ++k)
                 add_pair(u, c.seconds[k]);
             add_pair("x", c.seconds[0]);
-            index_tables();
+            index_tables(enc);
             std::vector<std::string> pieces = c.seconds;
             pieces.insert(pieces.end(), {u, u, u, "x", "x", "\n", "\xe3\x81\x82"});
             std::string text;

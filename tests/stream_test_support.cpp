@@ -41,5 +41,5 @@ void set_single_entry(wchar_t from, wchar_t to)
     zenkaku_table[SINGLE_LINE].text[0] = from;
     hankaku_table[SINGLE_LINE].text[0] = to;
     zenkaku_table[SINGLE_LINE].length = hankaku_table[SINGLE_LINE].length = 1;
-    index_tables();
+    index_tables(encoding{}); // no twins
 }

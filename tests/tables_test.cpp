@@ -39,7 +39,7 @@ protected:
         }
         load_table(dir.file("zenkaku.def").c_str(), zenkaku_table, enc, lines);
         load_table(dir.file("hankaku.def").c_str(), hankaku_table, enc, lines);
-        index_tables();
+        index_tables(enc);
     }
 
     // Converts text with both conversions, which must agree.
@@ -210,14 +210,39 @@ TEST_F(Tables, TheThirdLineIsReadAsTheSecond)
     EXPECT_EQ(line(zenkaku_table[JOINED_LINE]), L"third");
 }
 
+// In CP932 a character of several byte forms converts in each, whichever
+// the table lists, and the last place of any form counts; a joined pair
+// joins in every form. Other double-byte encodings have no such forms.
+TEST_F(Tables, CP932FormsOfOneCharacterConvertAlike)
+{
+    set_shift_jis(enc);
+    // ＂ as EE FC, then ￢ as FA 54 and ＂ again as FA 57 at a later place;
+    // the pair ∵ (879A) ＂ (EEFC) joins into J.
+    load_bytes("\xee\xfc\xfa\x54\xfa\x57\n\n\x87\x9a\xee\xfc\n", true, "ab9\n\nJ\n", true, 3);
+    const std::wstring forms = {0xeefc, 0xfa57, 0x81ca, 0xfa54, 0xeef9, 0x81e6, 0xfa57, 0x879a, 0xeefc};
+    EXPECT_EQ(convert(forms), L"99bbbJJ");
+    encoding gbk;
+    ASSERT_TRUE(encoding_for_codeset("GBK", gbk));
+    index_tables(gbk);
+    EXPECT_EQ(convert(forms), (std::wstring{L'a', L'9', 0x81ca, L'b', 0xeef9, 0x81e6, L'9', L'J'}));
+}
+
 // Random tables over a small alphabet, so that characters repeat within and
-// across lines, against random lines: the index agrees with the search.
+// across lines, against random lines: the index agrees with the search. In
+// CP932 the alphabet holds characters of two and three byte forms (＂ as
+// FA57 and EEFC; ￢ as 81CA, FA54 and EEF9), which are one character.
 TEST_F(Tables, IndexAgreesWithSearchingTheLines)
 {
     std::mt19937 random(7);
-    const wchar_t alphabet[] = {0, L'a', L'b', L'c', 0x30a2, 0xffff, 0x10000, 0x1f600, INVALID_BASE + 0x80, 0x8fb0a1};
-    auto pick = [&] { return alphabet[random() % std::size(alphabet)]; };
-    for (int round = 0; round < 300; ++round) {
+    const wchar_t alphabet[] = {0,       L'a',    L'b',    L'c',    0x30a2, 0xffff, 0x10000, 0x1f600, INVALID_BASE + 0x80,
+                                0x8fb0a1, 0xfa57, 0xeefc, 0x81ca, 0xfa54, 0xeef9};
+    std::size_t letters = std::size(alphabet);
+    auto pick = [&] { return alphabet[random() % letters]; };
+    for (int round = 0; round < 600; ++round) {
+        if (round % 2 == 0)
+            set_utf8(enc), letters = std::size(alphabet) - 5;
+        else
+            set_shift_jis(enc), letters = std::size(alphabet);
         for (line_buffer* table : {zenkaku_table, hankaku_table})
             for (int l : {SINGLE_LINE, PAIR_LINE, JOINED_LINE}) {
                 int length = (int)(random() % 12);
@@ -226,7 +251,7 @@ TEST_F(Tables, IndexAgreesWithSearchingTheLines)
                 table[l].text[length] = 0;
                 table[l].length = length;
             }
-        index_tables();
+        index_tables(enc);
         std::wstring text;
         for (int i = 0; i < 20; ++i)
             text += pick();

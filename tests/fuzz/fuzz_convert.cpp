@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write_whole(hankaku_path, parts[1]);
     load_table(zenkaku_path.c_str(), zenkaku_table, enc, lines);
     load_table(hankaku_path.c_str(), hankaku_table, enc, lines);
-    index_tables();
+    index_tables(enc);
     std::vector<wchar_t> zenkaku[3], hankaku[3];
     reference_lines(enc, parts[0], zenkaku, lines);
     reference_lines(enc, parts[1], hankaku, lines);

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             table[l].length = 0;
             table[l].text[0] = 0;
         }
-    index_tables();
+    index_tables(enc);
     std::string expected = crlf(text_mode(raw, is_file)) + "\r\n\r\n";
     check_equal(run_conversion(enc, raw, is_file, chunk, false), expected, "line by line");
     if (prepare_stream_conversion(enc, false))
