@@ -1,125 +1,141 @@
-// The encoding guess: validity in each encoding, then how Japanese the
-// two-byte characters look.
+// The readings of the encoding guess: each byte read as UTF-8, Shift_JIS
+// and EUC-JP at once, counting characters and invalid bytes, in pieces.
 #include "encoding_guess.h"
 
-// Counts of one reading of the bytes.
-struct reading {
-    bool valid = true;
-    long long characters = 0; // two-byte characters, but those led by 0x8E or 0x8F
-    long long likely = 0;     // of them, kana and level-1 kanji
-};
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <unistd.h>
 
 // JIS X 0208 rows of hiragana (4), katakana (5) and level-1 kanji (16 to 47).
 static bool likely_row(int row) { return row == 4 || row == 5 || (row >= 16 && row <= 47); }
 
 static bool in(unsigned char b, unsigned char low, unsigned char high) { return b >= low && b <= high; }
 
-static bool valid_utf8(const unsigned char* p, std::size_t n)
+// Each step takes one byte in one reading. A byte that breaks a character
+// makes the character's bytes invalid and begins anew.
+static void utf8_step(guess_counts& g, unsigned char b)
 {
+    if (g.utf8_need > 0) {
+        if (in(b, g.utf8_low, g.utf8_high)) {
+            g.utf8_low = 0x80, g.utf8_high = 0xbf;
+            g.utf8.multibyte += --g.utf8_need == 0;
+            return;
+        }
+        ++g.utf8.invalid;
+        g.utf8_need = 0;
+    }
+    if (b < 0x80)
+        return;
+    int length = in(b, 0xc2, 0xdf) ? 2 : in(b, 0xe0, 0xef) ? 3 : in(b, 0xf0, 0xf4) ? 4 : 0;
+    if (length == 0) {
+        ++g.utf8.invalid;
+        return;
+    }
+    // The second byte's range rules out overlong forms, surrogates and
+    // code points above U+10FFFF.
+    g.utf8_need = length - 1;
+    g.utf8_low = b == 0xe0 ? 0xa0 : b == 0xf0 ? 0x90 : 0x80;
+    g.utf8_high = b == 0xed ? 0x9f : b == 0xf4 ? 0x8f : 0xbf;
+}
+
+static void count_two_bytes(guess_reading& r, bool led_8e_8f, int row)
+{
+    ++r.multibyte;
+    if (led_8e_8f) {
+        // The same bytes as EUC-JP's half-width kana and JIS X 0212 in one,
+        // common kanji in the other: evidence for neither.
+        ++r.led_8e_8f;
+        return;
+    }
+    ++r.characters;
+    r.likely += likely_row(row);
+}
+
+static void sjis_step(guess_counts& g, unsigned char b)
+{
+    if (g.sjis_lead) {
+        unsigned char lead = g.sjis_lead;
+        g.sjis_lead = 0;
+        if (in(b, 0x40, 0x7e) || in(b, 0x80, 0xfc)) {
+            int row = (lead <= 0x9f ? lead - 0x81 : lead - 0xc1) * 2 + (b >= 0x9f ? 2 : 1);
+            count_two_bytes(g.sjis, lead == 0x8e || lead == 0x8f, row);
+            return;
+        }
+        ++g.sjis.invalid;
+    }
+    if (b < 0x80)
+        return;
+    if (in(b, 0xa1, 0xdf))
+        ++g.sjis.multibyte; // half-width katakana
+    else if (in(b, 0x81, 0x9f) || in(b, 0xe0, 0xfc))
+        g.sjis_lead = b;
+    else
+        ++g.sjis.invalid;
+}
+
+static void euc_step(guess_counts& g, unsigned char b)
+{
+    if (g.euc_need > 0) {
+        if (g.euc_lead == 0x8e ? in(b, 0xa1, 0xdf) : in(b, 0xa1, 0xfe)) {
+            if (--g.euc_need == 0) {
+                count_two_bytes(g.euc, g.euc_lead == 0x8e || g.euc_lead == 0x8f, g.euc_lead - 0xa0);
+                g.euc.low_rows += in(g.euc_lead, 0xa1, 0xa8);
+            }
+            return;
+        }
+        ++g.euc.invalid;
+        g.euc_need = 0;
+    }
+    if (b < 0x80)
+        return;
+    if (in(b, 0xa1, 0xfe) || b == 0x8e || b == 0x8f) {
+        g.euc_lead = b;
+        g.euc_need = b == 0x8f ? 2 : 1;
+    } else {
+        ++g.euc.invalid;
+    }
+}
+
+// Whether 8 bytes at p are all below 0x80.
+static bool ascii_word(const unsigned char* p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & 0x8080808080808080u) == 0;
+}
+
+void count_guess_bytes(guess_counts& g, const unsigned char* p, std::size_t n)
+{
+    for (std::size_t k = 0; g.start_length < 4 && k < n; ++k)
+        g.start[g.start_length++] = p[k];
     std::size_t i = 0;
     while (i < n) {
-        unsigned char b = p[i];
-        int length = b < 0x80 ? 1 : in(b, 0xc2, 0xdf) ? 2 : in(b, 0xe0, 0xef) ? 3 : in(b, 0xf0, 0xf4) ? 4 : 0;
-        if (length == 0)
-            return false;
-        // The second byte's range rules out overlong forms, surrogates and
-        // code points above U+10FFFF.
-        unsigned char low = b == 0xe0 ? 0xa0 : b == 0xf0 ? 0x90 : 0x80;
-        unsigned char high = b == 0xed ? 0x9f : b == 0xf4 ? 0x8f : 0xbf;
-        for (int k = 1; k < length; ++k) {
-            if (i + k == n)
-                return true; // cut at the end
-            if (!in(p[i + k], k == 1 ? low : 0x80, k == 1 ? high : 0xbf))
-                return false;
+        // Runs of ASCII between characters change no reading.
+        if (g.utf8_need == 0 && g.sjis_lead == 0 && g.euc_need == 0) {
+            while (i + 8 <= n && ascii_word(p + i))
+                i += 8;
+            while (i < n && p[i] < 0x80)
+                ++i;
+            if (i == n)
+                break;
         }
-        i += (std::size_t)length;
+        unsigned char b = p[i++];
+        if (b >= 0x80) {
+            g.high = true;
+            g.only_half_width = g.only_half_width && in(b, 0xa1, 0xdf);
+        }
+        utf8_step(g, b);
+        sjis_step(g, b);
+        euc_step(g, b);
     }
-    return true;
-}
-
-static reading read_shift_jis(const unsigned char* p, std::size_t n)
-{
-    reading r;
-    for (std::size_t i = 0; i < n && r.valid; ++i) {
-        unsigned char b = p[i];
-        if (b < 0x80 || in(b, 0xa1, 0xdf))
-            continue; // ASCII, half-width katakana
-        if (!in(b, 0x81, 0x9f) && !in(b, 0xe0, 0xfc)) {
-            r.valid = false;
-        } else if (i + 1 < n) {
-            unsigned char t = p[++i];
-            r.valid = in(t, 0x40, 0x7e) || in(t, 0x80, 0xfc);
-            if (b == 0x8e || b == 0x8f)
-                continue; // the same bytes as EUC-JP's half-width kana and JIS X 0212: no evidence
-            ++r.characters;
-            int row = (b <= 0x9f ? b - 0x81 : b - 0xc1) * 2 + (t >= 0x9f ? 2 : 1);
-            r.likely += likely_row(row);
-        }
-    }
-    return r;
-}
-
-static reading read_euc_jp(const unsigned char* p, std::size_t n)
-{
-    reading r;
-    for (std::size_t i = 0; i < n && r.valid; ++i) {
-        unsigned char b = p[i];
-        if (b < 0x80)
-            continue;
-        int trail = b == 0x8f ? 2 : 1;
-        if (!in(b, 0xa1, 0xfe) && b != 0x8e && b != 0x8f) {
-            r.valid = false;
-            continue;
-        }
-        for (int k = 1; k <= trail && i + 1 < n && r.valid; ++k) {
-            unsigned char t = p[++i];
-            r.valid = b == 0x8e ? in(t, 0xa1, 0xdf) : in(t, 0xa1, 0xfe);
-        }
-        // Half-width kana (0x8E) and JIS X 0212 (0x8F) begin with bytes
-        // that lead common kanji in Shift_JIS: they count for neither.
-        if (b != 0x8e && b != 0x8f) {
-            ++r.characters;
-            r.likely += likely_row(b - 0xa0);
-        }
-    }
-    return r;
 }
 
 guessed_encoding guess_encoding(const unsigned char* p, std::size_t n)
 {
-    if (valid_utf8(p, n))
-        return guessed_encoding::utf8;
-    reading sjis = read_shift_jis(p, n);
-    reading euc = read_euc_jp(p, n);
-    if (sjis.valid != euc.valid)
-        return sjis.valid ? guessed_encoding::shift_jis : guessed_encoding::euc_jp;
-    if (!sjis.valid)
-        return guessed_encoding::unknown;
-    // Both decode: the one with the larger share of likely characters,
-    // when it is more than twice the other's; a reading without two-byte
-    // characters has a share of none.
-    long long sjis_share = sjis.likely * (euc.characters ? euc.characters : 1);
-    long long euc_share = euc.likely * (sjis.characters ? sjis.characters : 1);
-    if (sjis_share > 2 * euc_share)
-        return guessed_encoding::shift_jis;
-    if (euc_share > 2 * sjis_share)
-        return guessed_encoding::euc_jp;
-    return guessed_encoding::unknown;
-}
-
-const char* guessed_folder(guessed_encoding guess)
-{
-    switch (guess) {
-    case guessed_encoding::utf8:
-        return "utf-8";
-    case guessed_encoding::shift_jis:
-        return "cp932";
-    case guessed_encoding::euc_jp:
-        return "euc-jp";
-    case guessed_encoding::unknown:
-        break;
-    }
-    return nullptr;
+    guess_counts counts;
+    count_guess_bytes(counts, p, n);
+    return guess_from(counts);
 }
 
 void read_guess_window(text_input& in)
@@ -127,5 +143,24 @@ void read_guess_window(text_input& in)
     // A held byte (a CR whose meaning waits for the next) needs room after
     // the bytes kept, so the window stops short of a full buffer by one.
     while (!in.stopped && in.end + 1 < GUESS_BYTES && fill_text_input(in)) {
+    }
+}
+
+bool count_guess_file(int fd, guess_counts& counts)
+{
+    off_t at = lseek(fd, 0, SEEK_CUR);
+    if (at < 0)
+        return false;
+    static unsigned char block[256 * 1024];
+    for (;;) {
+        ssize_t got = pread(fd, block, sizeof block, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        count_guess_bytes(counts, block, (std::size_t)got);
+        at += got;
     }
 }

@@ -1,4 +1,4 @@
-// Telling UTF-8, Shift_JIS (cp932) and EUC-JP text apart by its first bytes.
+// Telling UTF-8, Shift_JIS (cp932) and EUC-JP text apart by its bytes.
 #pragma once
 
 #include <cstddef>
@@ -7,20 +7,81 @@
 
 enum class guessed_encoding { utf8, shift_jis, euc_jp, unknown };
 
-// The bytes a guess looks at: the first 64 KiB of an input.
+// The bytes a guess looks at in a stream: its first 64 KiB. A regular file
+// is read whole.
 inline constexpr std::size_t GUESS_BYTES = INPUT_BUFFER;
 
-// Guesses the encoding of n bytes at p. No byte above 0x7F, or valid UTF-8
-// throughout: UTF-8. Else the one of Shift_JIS and EUC-JP in which the
-// bytes decode without an invalid sequence; where both do, the one whose
-// two-byte characters fall more than twice as often among kana and level-1
-// kanji; else unknown. A character cut at the end of the bytes counts against none.
+// One reading of the bytes in one encoding.
+struct guess_reading {
+    long long invalid = 0;    // bytes that begin no character there
+    long long multibyte = 0;  // characters of bytes above 0x7F
+    long long characters = 0; // two-byte characters (Shift_JIS, EUC-JP), but those led by 0x8E or 0x8F
+    long long likely = 0;     // of them, kana and level-1 kanji
+    long long led_8e_8f = 0;  // two-byte characters led by 0x8E or 0x8F
+    long long low_rows = 0;   // EUC-JP: characters of JIS X 0208 rows 1 to 8 (symbols,
+                              // full-width letters and digits, kana), A1..A8 as half-width kana
+};
+
+// What the guess has read so far: each reading, and where each stands in
+// a character cut at the end of the bytes given.
+struct guess_counts {
+    guess_reading utf8, sjis, euc;
+    bool high = false;            // a byte above 0x7F was read
+    bool only_half_width = true;  // every byte above 0x7F is in A1..DF (Shift_JIS's half-width kana)
+    int utf8_need = 0;            // continuation bytes still to come
+    unsigned char utf8_low = 0x80, utf8_high = 0xbf; // the next one's range
+    unsigned char sjis_lead = 0;  // a lead byte waiting for its trail
+    unsigned char euc_lead = 0;   // a lead byte, and the bytes still to come
+    int euc_need = 0;
+    unsigned char start[4] = {}; // the first bytes, for a byte order mark
+    int start_length = 0;
+};
+
+// Reads n more bytes at p into counts; the bytes may be cut anywhere.
+void count_guess_bytes(guess_counts& counts, const unsigned char* p, std::size_t n);
+
+// Whether a reading holds text: no invalid byte, or so few among its
+// characters above 0x7F that they are stray bytes in real text (at most
+// one per GUESS_NOISE_SHARE of them).
+inline constexpr long long GUESS_NOISE_SHARE = 32;
+inline bool reads_as_text(const guess_reading& r) { return r.invalid * GUESS_NOISE_SHARE <= r.multibyte; }
+
+// The guess of -e auto. Valid UTF-8 throughout (ASCII among it): UTF-8.
+// Else the one encoding of the three whose reading holds text; where
+// Shift_JIS and EUC-JP both do, the one whose two-byte characters fall
+// more than twice as often among kana and level-1 kanji, as long as each
+// reading has such characters (Shift_JIS half-width kana read as EUC-JP
+// kanji: no two-byte character tells them apart); else unknown. A
+// character cut at the end counts against none.
+guessed_encoding guess_from(const guess_counts& counts);
 guessed_encoding guess_encoding(const unsigned char* p, std::size_t n);
 
+// The guess with the locale's encoding first: the bytes are read in
+// `first` when its reading holds text and the guess names no other, but
+// for bytes that are as much the other's half-width kana: EUC-JP's (8E xx)
+// as Shift_JIS kanji are not taken for Shift_JIS, and Shift_JIS half-width
+// kana as EUC-JP kanji are not taken for EUC-JP, unless they hold
+// characters of EUC-JP's rows of symbols, letters and kana (ＡＢ, あ),
+// which half-width kana text does not make (they would be its rarer
+// punctuation and small kana at every other byte). Bytes without one
+// above 0x7F are first's; first may be unknown (a locale of none of the
+// three).
+guessed_encoding guess_with_first(const guess_counts& counts, guessed_encoding first);
+
+// The reading of one of the three encodings (UTF-8 for unknown).
+const guess_reading& counts_reading(const guess_counts& counts, guessed_encoding e);
+
 // The name of the set folder for a guess: "utf-8", "cp932", "euc-jp"; null
-// for unknown.
+// for unknown. The guess of a folder name, unknown for other names.
 const char* guessed_folder(guessed_encoding guess);
+guessed_encoding guess_of_folder(const char* folder);
+// The encoding's name in messages: "UTF-8", "Shift_JIS", "EUC-JP".
+const char* guessed_name(guessed_encoding guess);
 
 // Reads in's first bytes, up to GUESS_BYTES, into its buffer, where they
 // stay to be converted: buf[pos..end). Decodes nothing.
 void read_guess_window(text_input& in);
+
+// Counts the rest of the regular file fd from its offset, leaving the
+// offset as it is. Returns false with errno set when a read fails.
+bool count_guess_file(int fd, guess_counts& counts);

@@ -18,6 +18,7 @@
 #include "text_input.h"
 #include "text_output.h"
 #include "with_encoding.h"
+#include "with_guess.h"
 #include "with_options.h"
 
 static with_options options;
@@ -161,22 +162,22 @@ static bool process(const char* name)
     input.raw = keep_line_ends;
     text_encoding_choice enc = chosen;
     bool ok = true;
-    if (chosen.automatic) {
-        read_guess_window(input);
-        const char* folder = guessed_folder(guess_encoding(input.buf + input.pos, input.end - input.pos));
-        if (!folder)
-            say({name, ": cannot tell its encoding (UTF-8, Shift_JIS or EUC-JP); name it with -e"});
-        else if (options.mode == with_mode::guess)
-            std::printf("%s: %s\n", name, folder);
-        else
-            choose_folder_encoding(folder, enc);
-        ok = folder && options.mode != with_mode::guess;
-        if (!folder)
+    if (chosen.automatic || chosen.locale_first) {
+        ok = guess_input_encoding(input, name, chosen, enc);
+        if (ok && options.mode == with_mode::guess)
+            std::printf("%s: %s\n", name, enc.folder);
+        if (!ok)
             fail(trouble);
+        ok = ok && options.mode != with_mode::guess;
     }
     char prefix[PATH_MAX + 2];
     std::snprintf(prefix, sizeof prefix, "%s: ", name);
     if (ok && !use_tables(enc, prefix)) {
+        ok = false;
+        fail(trouble);
+    }
+    // A plain folder's files are read in the text's encoding: they must be in it.
+    if (ok && set.plain && !plain_tables_fit(set.path, options.set, enc)) {
         ok = false;
         fail(trouble);
     }
@@ -213,7 +214,7 @@ int main(int argc, char** argv)
         if (!choose_text_encoding(options.encoding, chosen) || !find_table_set(options.set, set))
             return 2;
         // A set without the encoding's folder is an error before anything is read.
-        if (!chosen.automatic && !use_tables(chosen, ""))
+        if (!chosen.automatic && !chosen.locale_first && !use_tables(chosen, ""))
             return 2;
     }
     open_text_output(output, STDOUT_FILENO);

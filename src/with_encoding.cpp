@@ -29,18 +29,20 @@ void choose_folder_encoding(const char* folder, text_encoding_choice& choice)
     choose_codeset(folder, choice);
 }
 
-static const char* const KNOWN = "zenfold knows UTF-8, SJIS, EUC-JP, GBK, GB2312, EUC-KR, UHC, BIG5, BIG5-HKSCS, "
-                                 "CP950, ISO-8859-*, KOI8-*, CP125x, CP437, CP850, CP866";
+const char* known_encodings()
+{
+    return "zenfold knows UTF-8, SJIS, EUC-JP, GBK, GB2312, EUC-KR, UHC, BIG5, BIG5-HKSCS, "
+           "CP950, ISO-8859-*, KOI8-*, CP125x, CP437, CP850, CP866";
+}
 
-// The locale's codeset, from the locale variables.
+// The locale's codeset, from the locale variables. Returns false when
+// zenfold does not know it.
 static bool choose_locale_codeset(text_encoding_choice& choice)
 {
-    const char* variable = nullptr;
     const char* name = nullptr;
     for (const char* v : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         const char* value = std::getenv(v);
         if (value && *value) {
-            variable = v;
             name = value;
             break;
         }
@@ -53,11 +55,7 @@ static bool choose_locale_codeset(text_encoding_choice& choice)
         else if (!system_locale_codeset(name, codeset, sizeof codeset))
             std::strcpy(codeset, "UTF-8");
     }
-    if (choose_codeset(codeset, choice))
-        return true;
-    say({"the locale's encoding \"", codeset, "\" (", variable, "=", name,
-         ") is not one zenfold knows; name one with -e"});
-    return false;
+    return choose_codeset(codeset, choice);
 }
 
 bool choose_text_encoding(const char* option, text_encoding_choice& choice)
@@ -69,7 +67,7 @@ bool choose_text_encoding(const char* option, text_encoding_choice& choice)
     if (option) {
         if (choose_codeset(option, choice))
             return true;
-        say({"unknown encoding \"", option, "\"; ", KNOWN});
+        say({"unknown encoding \"", option, "\"; ", known_encodings()});
         return false;
     }
     if (const char* setting = encoding_setting()) {
@@ -78,5 +76,9 @@ bool choose_text_encoding(const char* option, text_encoding_choice& choice)
         report_unknown_encoding_setting(setting);
         return false;
     }
-    return choose_locale_codeset(choice);
+    // Each input's own, the locale's first; a locale whose codeset zenfold
+    // does not know leaves the guess to itself.
+    choice.locale_first = choose_locale_codeset(choice);
+    choice.automatic = !choice.locale_first;
+    return true;
 }

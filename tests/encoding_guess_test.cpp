@@ -1,5 +1,7 @@
 // The encoding guess on small samples: where each encoding wins, cut
-// characters, and inputs it cannot tell.
+// characters, stray bytes, the locale's encoding first, and inputs it
+// cannot tell.
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -7,9 +9,28 @@
 
 namespace {
 
-guessed_encoding guess(const std::string& bytes)
+using enum guessed_encoding;
+
+guess_counts counted(const std::string& bytes)
 {
-    return guess_encoding((const unsigned char*)bytes.data(), bytes.size());
+    guess_counts counts;
+    count_guess_bytes(counts, (const unsigned char*)bytes.data(), bytes.size());
+    return counts;
+}
+
+guessed_encoding guess(const std::string& bytes) { return guess_from(counted(bytes)); }
+
+// A run of Japanese text in each encoding: あいうえおかきくけこ漢字かなカナ.
+std::string japanese(guessed_encoding e, int times)
+{
+    const char* run = e == utf8 ? "\xe3\x81\x82\xe3\x81\x84\xe3\x81\x86\xe6\xbc\xa2\xe5\xad\x97\xe3\x81\x8b\xe3\x81\xaa"
+                                  "\xe3\x82\xab\xe3\x83\x8a"
+                      : e == shift_jis ? "\x82\xa0\x82\xa2\x82\xa4\x8a\xbf\x8e\x9a\x82\xa9\x82\xc8\x83\x4a\x83\x69"
+                                       : "\xa4\xa2\xa4\xa4\xa4\xa6\xb4\xc1\xbb\xfa\xa4\xab\xa4\xca\xa5\xab\xa5\xca";
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += std::string(run) + " text\n";
+    return text;
 }
 
 TEST(EncodingGuess, TellsEachEncodingOrSaysItCannot)
@@ -18,26 +39,99 @@ TEST(EncodingGuess, TellsEachEncodingOrSaysItCannot)
         std::string bytes;
         guessed_encoding expected;
     } cases[] = {
-        {"", guessed_encoding::utf8},
-        {"plain ASCII\r\n\x1a", guessed_encoding::utf8},
-        {"\xe3\x81\x82\xe6\xbc\xa2", guessed_encoding::utf8},           // あ漢
-        {"\xe3\x81\x82\xe3\x81", guessed_encoding::utf8},               // あ and a cut character
-        {"\x82\xa0\x8a\xbf", guessed_encoding::shift_jis},              // あ漢
-        {"\xa4\xa2\xb4\xc1", guessed_encoding::euc_jp},                 // あ漢
-        {"\xa4\xa2\xb4", guessed_encoding::euc_jp},                     // あ and a cut character
-        {"\x82\xa0\x82", guessed_encoding::shift_jis},                  // あ and a cut character
-        {"\xed\xa0\x80", guessed_encoding::unknown},                    // a UTF-8 surrogate, and in both others invalid
-        {"\xc0\x80", guessed_encoding::unknown},                        // overlong, and invalid in both others
-        {"\xb1\xb2", guessed_encoding::euc_jp},   // ｱｲ in Shift_JIS, no two-byte character; 曖 in EUC-JP
-        {"\xe0\xa1 ", guessed_encoding::unknown}, // level-2 kanji in both: a tie
-        {"\xff\xfe", guessed_encoding::unknown},
-        // ｶﾅ in EUC-JP, or two common kanji in Shift_JIS
-        {"AB \x8e\xb6\x8e\xc5\r\n", guessed_encoding::unknown},
-        {"\x8e\xb6\x8e\xc5\xa4\xa2", guessed_encoding::euc_jp}, // and あ
-        {"\x8e\xc0\x8e\xd0\x82\xa0", guessed_encoding::shift_jis}, // 実社あ
+        {"", utf8},
+        {"plain ASCII\r\n\x1a", utf8},
+        {"\xe3\x81\x82\xe6\xbc\xa2", utf8},         // あ漢
+        {"\xe3\x81\x82\xe3\x81", utf8},             // あ and a cut character
+        {"\x82\xa0\x8a\xbf", shift_jis},            // あ漢
+        {"\x82\xa0\x82", shift_jis},                // あ and a cut character
+        {"\xa4\xf3\xb4\xc1", euc_jp},               // ん漢
+        {"\xa4\xf3\xb4", euc_jp},                   // ん and a cut character
+        {"\xed\xa0\x80", unknown},                  // a UTF-8 surrogate, and in both others invalid
+        {"\xc0\x80", unknown},                      // overlong, and invalid in both others
+        {"\xe0\xa1 ", unknown},                     // level-2 kanji in both: a tie
+        {"\xff\xfe", unknown},
+        // Shift_JIS half-width kana are EUC-JP kanji too: ｶﾀｶﾅ, ﾃﾞｰﾀ, ｺｰﾋｰ, ｱ.
+        {"\xb6\xc0\xb6\xc5", unknown},
+        {"\xc3\xde\xb0\xc0", unknown},
+        {"\xba\xb0\xcb\xb0", unknown},
+        {"\xb1", unknown},
+        {"\xa4\xa2\xb4\xc1", unknown}, // あ漢 in EUC-JP, or ､｢ｴﾁ
+        // ｶﾅ in EUC-JP, or two common kanji in Shift_JIS; with あ too
+        {"AB \x8e\xb6\x8e\xc5\r\n", unknown},
+        {"\x8e\xb6\x8e\xc5\xa4\xa2", unknown},
+        {"\x8e\xc0\x8e\xd0\x82\xa0", shift_jis}, // 実社あ
+        // ﾊﾟｽﾜｰﾄﾞ ﾃﾞｰﾀ: a run of seven that EUC-JP cannot read
+        {"\xca\xdf\xbd\xdc\xb0\xc4\xde \xc3\xde\xb0\xc0", shift_jis},
     };
     for (const auto& c : cases)
         EXPECT_EQ((int)guess(c.bytes), (int)c.expected) << c.bytes;
 }
 
-}  // namespace
+// Real text keeps its encoding with a stray byte of another in it now and
+// then, but not when they are many.
+TEST(EncodingGuess, StrayBytesAreNoise)
+{
+    for (guessed_encoding e : {utf8, shift_jis, euc_jp}) {
+        std::string text = japanese(e, 40);
+        EXPECT_EQ((int)guess(text), (int)e);
+        std::string stray = text.substr(0, text.size() / 2) + "\x80" + text.substr(text.size() / 2);
+        EXPECT_EQ((int)guess(stray), (int)e) << "one stray byte";
+        std::string noisy;
+        for (char c : text)
+            noisy += c == '\n' ? std::string("\xff\n") : std::string(1, c);
+        EXPECT_EQ((int)guess(noisy), (int)unknown) << "a stray byte on every line";
+    }
+}
+
+// Given in pieces cut anywhere, the bytes count as they do whole.
+TEST(EncodingGuess, PiecesCountAsTheWhole)
+{
+    for (guessed_encoding e : {utf8, shift_jis, euc_jp}) {
+        std::string text = japanese(e, 3) + "\xe3\x81";
+        guess_counts whole = counted(text);
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            guess_counts pieces;
+            count_guess_bytes(pieces, (const unsigned char*)text.data(), cut);
+            count_guess_bytes(pieces, (const unsigned char*)text.data() + cut, text.size() - cut);
+            for (auto reading : {&guess_counts::utf8, &guess_counts::sjis, &guess_counts::euc}) {
+                EXPECT_EQ((whole.*reading).invalid, (pieces.*reading).invalid) << cut;
+                EXPECT_EQ((whole.*reading).multibyte, (pieces.*reading).multibyte) << cut;
+                EXPECT_EQ((whole.*reading).likely, (pieces.*reading).likely) << cut;
+            }
+            EXPECT_EQ(0, std::memcmp(whole.start, pieces.start, 4));
+        }
+    }
+}
+
+// The locale's encoding first: taken where the bytes read as text in it
+// and the guess names no other; half-width kana of the other encoding only
+// in their own locale.
+TEST(EncodingGuess, TheLocalesEncodingFirst)
+{
+    struct {
+        std::string bytes;
+        guessed_encoding first, expected;
+    } cases[] = {
+        {"ASCII only", shift_jis, shift_jis},
+        {"ASCII only", unknown, utf8},
+        {japanese(shift_jis, 2), utf8, shift_jis},
+        {japanese(utf8, 2), shift_jis, utf8},
+        {japanese(euc_jp, 2), shift_jis, euc_jp},
+        {"\xb6\xc0\xb6\xc5", shift_jis, shift_jis}, // ｶﾀｶﾅ
+        {"\xb6\xc0\xb6\xc5", utf8, unknown},
+        {"\xb6\xc0\xb6\xc5", euc_jp, unknown},
+        {"\xa3\xc1\xa3\xc2", euc_jp, euc_jp}, // ＡＢ as EUC-JP writes them
+        {"\xa3\xc1\xa3\xc2", utf8, unknown},
+        {"AB \x8e\xb6\x8e\xc5\r\n", euc_jp, euc_jp}, // ｶﾅ as EUC-JP writes them
+        {"AB \x8e\xb6\x8e\xc5\r\n", shift_jis, unknown},
+        {"AB \x8e\xb6\x8e\xc5\r\n", utf8, unknown},
+        {"\xe0\xa1 ", shift_jis, shift_jis}, // a tie goes to the locale
+        {"\xe0\xa1 ", euc_jp, euc_jp},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ((int)guess_with_first(counted(c.bytes), c.first), (int)c.expected)
+            << c.bytes << " first " << (int)c.first;
+}
+
+} // namespace

@@ -277,8 +277,8 @@ class Guessing(unittest.TestCase):
             names.append(os.path.join(tmp, "ascii"))
             write(names[-1], b"plain\n")
             names.append(os.path.join(tmp, "unknown"))
-            write(names[-1], b"\xff\xfe\x80\x81")
-            done, _ = zenfold_with(["--guess", *names, "-"], "\u3042".encode("euc_jp"))
+            write(names[-1], b"\x80\x81\xff\xfe")
+            done, _ = zenfold_with(["--guess", *names, "-"], "日本語".encode("euc_jp"))
             self.assertEqual(done.returncode, 1)
             self.assertEqual(done.stdout.decode().splitlines(), [f"{names[0]}: utf-8", f"{names[1]}: cp932",
                                                                  f"{names[2]}: euc-jp", f"{names[3]}: utf-8",
@@ -366,13 +366,9 @@ class Usage(unittest.TestCase):
             (["--guess", "-e", "sjis"], {}, "--guess takes no -e" + usage),
             (["nosuch"], {}, rf'unknown set "nosuch"; the sets in .*/tables are: {sets}'),
             ([".."], {}, r'unknown set "\.\."; .*'),
-            (["all"], {"LANG": "zh_CN.GBK"},
-             'set "all" has no tables for encoding GBK; make them with zenfold-tables -e gbk'),
             (["-e", "bogus", "all"], {}, r'unknown encoding "bogus"; zenfold knows UTF-8, .*'),
             (["all"], {"ZENFOLD_ENCODING": "bogus"}, 'unknown encoding "bogus" in ZENFOLD_ENCODING'),
             (["all"], {"ZENFOLD_LINE_ENDS": "lf"}, "ZENFOLD_LINE_ENDS must be crlf or keep"),
-            (["all"], {"LC_CTYPE": "zh_TW.EUC-TW"},
-             r'the locale\'s encoding "EUC-TW" \(LC_CTYPE=zh_TW.EUC-TW\) is not one zenfold knows; name one with -e'),
             (["./no/such/folder"], {}, r'no folder "\./no/such/folder"'),
             (["all"], {"ZENFOLD_TABLES": "/no/such/root"}, "ZENFOLD_TABLES names no folder: /no/such/root"),
         ]
@@ -386,8 +382,8 @@ class Usage(unittest.TestCase):
     def test_help_and_version(self):
         self.assertRegex(ok(self, ["--help"]).decode(), r"^usage: zenfold-with ")
         self.assertRegex(ok(self, ["--version"]).decode(), r"^zenfold-with \(zenfold\) \d+\.\d+\.\d+\n\Z")
-        # after SET, words are FILEs
-        done, _ = zenfold_with(["all", "--help"])
+        # after --, words are FILEs
+        done, _ = zenfold_with(["all", "--", "--help"])
         self.assertEqual((done.returncode, done.stderr), (1, b"zenfold-with: --help: No such file or directory\n"))
 
 

@@ -1,0 +1,93 @@
+// What the encoding guess concludes from its readings, alone or with the
+// locale's encoding first.
+#include "encoding_guess.h"
+
+#include <cstring>
+
+// Shift_JIS against EUC-JP, when both read as text: the larger share of
+// likely characters, when it is more than twice the other's.
+static guessed_encoding by_likely_characters(const guess_reading& sjis, const guess_reading& euc)
+{
+    // Without two-byte characters in both readings nothing tells them
+    // apart: Shift_JIS half-width kana are EUC-JP kanji, EUC-JP half-width
+    // kana Shift_JIS kanji led by 0x8E.
+    if (sjis.characters == 0 || euc.characters == 0)
+        return guessed_encoding::unknown;
+    long long sjis_share = sjis.likely * euc.characters;
+    long long euc_share = euc.likely * sjis.characters;
+    if (sjis_share > 2 * euc_share)
+        return guessed_encoding::shift_jis;
+    if (euc_share > 2 * sjis_share)
+        return guessed_encoding::euc_jp;
+    return guessed_encoding::unknown;
+}
+
+guessed_encoding guess_from(const guess_counts& g)
+{
+    if (g.utf8.invalid == 0)
+        return guessed_encoding::utf8;
+    bool utf8 = reads_as_text(g.utf8);
+    bool sjis = reads_as_text(g.sjis);
+    bool euc = reads_as_text(g.euc);
+    if (utf8)
+        return sjis || euc ? guessed_encoding::unknown : guessed_encoding::utf8;
+    if (sjis && euc)
+        return by_likely_characters(g.sjis, g.euc);
+    return sjis ? guessed_encoding::shift_jis : euc ? guessed_encoding::euc_jp : guessed_encoding::unknown;
+}
+
+const guess_reading& counts_reading(const guess_counts& g, guessed_encoding e)
+{
+    return e == guessed_encoding::shift_jis ? g.sjis : e == guessed_encoding::euc_jp ? g.euc : g.utf8;
+}
+
+guessed_encoding guess_with_first(const guess_counts& g, guessed_encoding first)
+{
+    guessed_encoding guess = guess_from(g);
+    if (!g.high && first != guessed_encoding::unknown)
+        return first;
+    if (first == guessed_encoding::unknown || (guess != guessed_encoding::unknown && guess != first) ||
+        !reads_as_text(counts_reading(g, first)))
+        return guess;
+    // Bytes that are as much the other's half-width kana, read as text there.
+    bool sjis_half_width = g.only_half_width && reads_as_text(g.sjis) && g.euc.low_rows == 0;
+    bool euc_half_width = g.sjis.characters == 0 && g.sjis.led_8e_8f > 0 && reads_as_text(g.euc);
+    if ((first == guessed_encoding::euc_jp && sjis_half_width) ||
+        (first == guessed_encoding::shift_jis && euc_half_width))
+        return guessed_encoding::unknown;
+    return first;
+}
+
+static const struct {
+    guessed_encoding guess;
+    const char* folder;
+    const char* name;
+} NAMES[] = {
+    {guessed_encoding::utf8, "utf-8", "UTF-8"},
+    {guessed_encoding::shift_jis, "cp932", "Shift_JIS"},
+    {guessed_encoding::euc_jp, "euc-jp", "EUC-JP"},
+};
+
+const char* guessed_folder(guessed_encoding guess)
+{
+    for (const auto& n : NAMES)
+        if (n.guess == guess)
+            return n.folder;
+    return nullptr;
+}
+
+const char* guessed_name(guessed_encoding guess)
+{
+    for (const auto& n : NAMES)
+        if (n.guess == guess)
+            return n.name;
+    return nullptr;
+}
+
+guessed_encoding guess_of_folder(const char* folder)
+{
+    for (const auto& n : NAMES)
+        if (std::strcmp(n.folder, folder) == 0)
+            return n.guess;
+    return guessed_encoding::unknown;
+}

@@ -1,0 +1,21 @@
+// The encoding of each input of zenfold-with when it is guessed (-e auto,
+// --guess, and by default with the locale's encoding first), and whether
+// a plain table folder's files are in the encoding the input is read in.
+#pragma once
+
+#include "text_input.h"
+#include "with_encoding.h"
+
+// Guesses the encoding of in, opened and not yet read, and sets enc to it.
+// A regular file is read whole (its offset left as it is); a stream's
+// first GUESS_BYTES stay in in's buffer to be converted. Standard input
+// from a terminal takes the locale's encoding by default. Returns false
+// after reporting, "name: ...", when the input cannot be read or is a
+// folder or device, or its encoding cannot be told.
+bool guess_input_encoding(text_input& in, const char* name, const text_encoding_choice& chosen,
+                          text_encoding_choice& enc);
+
+// Whether the files of the plain table folder are text in enc: valid
+// there, and not taken by the guess for another encoding. Returns false
+// after reporting, "shown: its tables are UTF-8, the text is Shift_JIS".
+bool plain_tables_fit(const char* folder, const char* shown, const text_encoding_choice& enc);
