@@ -8,6 +8,12 @@ set(ZENFOLD_MAINTAINER "${ZENFOLD_PLACEHOLDER}" CACHE STRING
 
 install(TARGETS zenfold RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/tables/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zenfold/tables)
+# Completion for bash, one script for both companion commands, under each
+# command's name in the folder bash-completion loads completions from.
+foreach(command IN ITEMS zenfold-with zenfold-tables)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/zenfold.bash
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${command})
+endforeach()
 
 # Install rules for companion commands come before this file; what they need
 # (python3, say) they put in CPACK_DEBIAN_PACKAGE_DEPENDS, which is kept.
