@@ -1,7 +1,8 @@
-// The options of zenfold-with: all before SET, "--" ending them.
+// The options of zenfold-with, anywhere among SET and the FILEs.
 #include "with_options.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "messages.h"
@@ -49,6 +50,10 @@ static bool long_option(with_options& options, const char* word, int& i, int arg
     auto is = [&](const char* name) { return std::strlen(name) == length && std::strncmp(word, name, length) == 0; };
     if (is("--encoding"))
         return take_encoding(options, "--encoding", equals ? equals + 1 : nullptr, i, argc, argv);
+    if (is("--in-place")) { // its SUFFIX only after "=", as sed's
+        options.backup_suffix = equals ? equals + 1 : "";
+        return set_mode(options, with_mode::in_place);
+    }
     static const struct {
         const char* name;
         bool is_mode;
@@ -57,7 +62,6 @@ static bool long_option(with_options& options, const char* word, int& i, int arg
     } flags[] = {
         {"--keep-line-ends", false, with_mode::convert, line_ends_choice::keep},
         {"--crlf", false, with_mode::convert, line_ends_choice::crlf},
-        {"--in-place", true, with_mode::in_place, line_ends_choice::unset},
         {"--check", true, with_mode::check, line_ends_choice::unset},
         {"--guess", true, with_mode::guess, line_ends_choice::unset},
         {"--list", true, with_mode::list, line_ends_choice::unset},
@@ -75,7 +79,7 @@ static bool long_option(with_options& options, const char* word, int& i, int arg
     return usage_error("unknown option ", word);
 }
 
-// A word of short options, "-kc" or "-eENCODING".
+// A word of short options, "-kc", "-eENCODING" or "-iSUFFIX".
 static bool short_options(with_options& options, const char* word, int& i, int argc, char** argv)
 {
     for (const char* p = word + 1; *p; ++p) {
@@ -86,10 +90,9 @@ static bool short_options(with_options& options, const char* word, int& i, int a
         case 'c':
             options.line_ends = line_ends_choice::crlf;
             break;
-        case 'i':
-            if (!set_mode(options, with_mode::in_place))
-                return false;
-            break;
+        case 'i': // the rest of the word is its SUFFIX, as sed's: "-ik" is SUFFIX "k"
+            options.backup_suffix = p + 1;
+            return set_mode(options, with_mode::in_place);
         case 'h':
             options.mode = with_mode::help;
             break;
@@ -105,32 +108,40 @@ static bool short_options(with_options& options, const char* word, int& i, int a
 
 bool parse_with_options(int argc, char** argv, with_options& options)
 {
-    int i = 1;
-    for (; i < argc; ++i) {
-        const char* word = argv[i];
-        if (std::strcmp(word, "--") == 0) {
-            ++i;
-            break;
+    // Options end at the first operand only when POSIXLY_CORRECT asks, as in getopt.
+    bool first_operand_ends = std::getenv("POSIXLY_CORRECT") != nullptr;
+    bool options_ended = false;
+    // The operands so far are argv[1..operands]: each moves down over words
+    // already read, so nothing is lost.
+    int operands = 0;
+    for (int i = 1; i < argc; ++i) {
+        char* word = argv[i];
+        if (!options_ended && std::strcmp(word, "--") == 0) {
+            options_ended = true;
+        } else if (options_ended || word[0] != '-' || word[1] == 0) {
+            argv[1 + operands++] = word;
+            options_ended = options_ended || first_operand_ends;
+        } else {
+            bool ok = word[1] == '-' ? long_option(options, word, i, argc, argv)
+                                     : short_options(options, word, i, argc, argv);
+            if (!ok)
+                return false;
         }
-        if (word[0] != '-' || word[1] == 0)
-            break;
-        bool ok = word[1] == '-' ? long_option(options, word, i, argc, argv)
-                                 : short_options(options, word, i, argc, argv);
-        if (!ok)
-            return false;
     }
     with_mode mode = options.mode;
     if (mode == with_mode::list || mode == with_mode::help || mode == with_mode::version)
         return true;
+    char** operand = argv + 1;
     if (mode != with_mode::guess) {
-        if (i == argc)
+        if (operands == 0)
             return usage_error("no set named");
-        options.set = argv[i++];
+        options.set = *operand++;
+        --operands;
     } else if (options.encoding) {
         return usage_error("--guess takes no -e");
     }
-    options.files = argv + i;
-    options.file_count = argc - i;
+    options.files = operand;
+    options.file_count = operands;
     if (mode == with_mode::in_place) {
         if (options.file_count == 0)
             return usage_error("-i needs a FILE");
@@ -155,14 +166,24 @@ void print_with_help()
         "  -c, --crlf               write line ends as CR LF and close with two more\n"
         "  -e, --encoding ENCODING  the text's encoding; \"auto\" guesses UTF-8,\n"
         "                           Shift_JIS or EUC-JP for each input (default:\n"
-        "                           ZENFOLD_ENCODING, else the locale's)\n"
-        "  -i, --in-place           rewrite each FILE with its converted text\n"
+        "                           ZENFOLD_ENCODING, else each input's own: the\n"
+        "                           locale's encoding when the input reads as text\n"
+        "                           in it, else UTF-8, Shift_JIS or EUC-JP,\n"
+        "                           whichever it reads as)\n"
+        "  -i, --in-place[=SUFFIX]  rewrite each FILE with its converted text; with\n"
+        "                           SUFFIX (attached: -i.bak), first keep each FILE\n"
+        "                           that changes as FILE with SUFFIX added; a * in\n"
+        "                           SUFFIX stands for the FILE's name (-i'old_*'),\n"
+        "                           and a / in it names a folder beside the FILE\n"
+        "                           (-i'bak/*')\n"
         "      --check              print the FILEs the set would change; exit status\n"
         "                           0 if none, 1 if some, 2 on trouble\n"
         "      --guess              print the encoding guessed for each FILE\n"
         "      --list               the sets and the encoding folders each has\n"
         "      --help               this text\n"
         "      --version            the version\n"
+        "\n"
+        "Options may come anywhere among SET and the FILEs; -- ends them.\n"
         "\n"
         "SET is a set name, or a folder (a name with /): a set folder with one folder\n"
         "per encoding, or a folder holding zenkaku.def and hankaku.def. Sets are\n"

@@ -8,6 +8,7 @@ struct with_options {
     with_mode mode = with_mode::convert;
     line_ends_choice line_ends = line_ends_choice::unset; // the last of -k and -c
     const char* encoding = nullptr; // -e: a codeset name or "auto"; null when not given
+    const char* backup_suffix = ""; // SUFFIX of the last -i or --in-place; "" for no backup
     const char* set = nullptr;      // SET: a set name or a folder
     char** files = nullptr;         // the FILEs; none means standard input
     int file_count = 0;
@@ -15,7 +16,11 @@ struct with_options {
 
 inline constexpr const char* WITH_USAGE = "usage: zenfold-with [OPTION]... SET [FILE]...";
 
-// Reads argv into options. Returns false after reporting a usage error.
+// Reads argv into options, taking options anywhere among the words as GNU
+// getopt does: "--" ends them, "-" is an operand, and with POSIXLY_CORRECT
+// in the environment they end at the first operand. The operands are moved,
+// in their order, to the front of argv (argv[1] on), which set and files
+// point into. Returns false after reporting a usage error.
 bool parse_with_options(int argc, char** argv, with_options& options);
 
 // Prints the text of --help to standard output.
