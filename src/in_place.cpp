@@ -1,4 +1,4 @@
-// Temporary files renamed over their targets.
+// Temporary files renamed over their targets, and the backups kept first.
 #include "in_place.h"
 
 #include <cerrno>
@@ -10,14 +10,17 @@
 #include <initializer_list>
 #include <unistd.h>
 
-// The temporary file in use, removed by a signal that ends the program.
-static char pending_temp[PATH_MAX];
-static volatile sig_atomic_t temp_pending;
+// The temporary files in use, the new text's and a backup's being copied,
+// removed by a signal that ends the program.
+enum pending_kind { NEW_TEXT, BACKUP_COPY, PENDING_KINDS };
+static char pending_temp[PENDING_KINDS][PATH_MAX];
+static volatile sig_atomic_t temp_pending[PENDING_KINDS];
 
 static void remove_pending_and_die(int signal_number)
 {
-    if (temp_pending)
-        unlink(pending_temp);
+    for (int kind = 0; kind < PENDING_KINDS; ++kind)
+        if (temp_pending[kind])
+            unlink(pending_temp[kind]);
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
@@ -30,6 +33,66 @@ static void catch_ending_signals()
     caught = true;
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
         std::signal(signal_number, remove_pending_and_die);
+}
+
+// Creates a temporary file named after name (length bytes of it: "DIR/NAME"
+// becomes "DIR/.NAME.zenfold-XXXXXX") into path, noted as pending of kind.
+// Returns its descriptor, or -1 with errno set and path empty.
+static int make_temp(char (&path)[PATH_MAX], const char* name, int length, pending_kind kind)
+{
+    catch_ending_signals();
+    const char* base = std::strrchr(name, '/') + 1;
+    int folder_length = (int)(base - name);
+    int n = std::snprintf(path, sizeof path, "%.*s.%.*s.zenfold-XXXXXX", folder_length, name,
+                          length - folder_length, base);
+    if (n < 0 || (std::size_t)n >= sizeof path) {
+        path[0] = 0;
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    // Noted before it exists, so that no moment has it unnoted; a signal
+    // before mkostemp fills in the name removes nothing.
+    std::memcpy(pending_temp[kind], path, (std::size_t)n + 1);
+    temp_pending[kind] = 1;
+    int fd = mkostemp(path, O_CLOEXEC);
+    if (fd < 0) {
+        temp_pending[kind] = 0;
+        path[0] = 0;
+        return -1;
+    }
+    std::memcpy(pending_temp[kind], path, (std::size_t)n + 1);
+    return fd;
+}
+
+// Gives fd the owner and group of st where the user may keep them (the
+// group alone where only that is allowed), then its permission bits, last
+// since a change of owner may clear set-user-ID bits. Returns false with
+// errno set when the bits cannot be set.
+static bool keep_owner_and_mode(int fd, const struct stat& st)
+{
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+        int ignored = fchown(fd, (uid_t)-1, st.st_gid);
+        (void)ignored;
+    }
+    return fchmod(fd, st.st_mode & 07777) == 0;
+}
+
+static void sync_folder(const char* folder)
+{
+    int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+// Writes into folder the folder of path (path has a '/'; "/" keeps it).
+static void folder_of(const char* path, char (&folder)[PATH_MAX])
+{
+    std::snprintf(folder, sizeof folder, "%s", path);
+    char* slash = std::strrchr(folder, '/');
+    if (slash)
+        slash[slash == folder ? 1 : 0] = 0;
 }
 
 bool open_in_place(const char* name, in_place_file& file)
@@ -48,35 +111,14 @@ bool open_in_place(const char* name, in_place_file& file)
     return false;
 }
 
+void target_folder(const in_place_file& file, char (&folder)[PATH_MAX]) { folder_of(file.target, folder); }
+
 bool create_temp_file(in_place_file& file)
 {
-    catch_ending_signals();
-    const char* slash = std::strrchr(file.target, '/');
-    int folder_length = (int)(slash - file.target);
-    int n = std::snprintf(file.temp, sizeof file.temp, "%.*s/.%s.zenfold-XXXXXX", folder_length, file.target,
-                          slash + 1);
-    if (n < 0 || (std::size_t)n >= sizeof file.temp) {
-        file.temp[0] = 0;
-        errno = ENAMETOOLONG;
+    file.temp_fd = make_temp(file.temp, file.target, (int)std::strlen(file.target), NEW_TEXT);
+    if (file.temp_fd < 0)
         return false;
-    }
-    std::memcpy(pending_temp, file.temp, (std::size_t)n + 1);
-    temp_pending = 1;
-    file.temp_fd = mkostemp(file.temp, O_CLOEXEC);
-    if (file.temp_fd < 0) {
-        temp_pending = 0;
-        file.temp[0] = 0;
-        return false;
-    }
-    std::memcpy(pending_temp, file.temp, (std::size_t)n + 1);
-    // Owner and group where the user may keep them (the group alone where
-    // only that is allowed); the permission bits last, since a change of
-    // owner may clear set-user-ID bits.
-    if (fchown(file.temp_fd, file.st.st_uid, file.st.st_gid) != 0) {
-        int ignored = fchown(file.temp_fd, (uid_t)-1, file.st.st_gid);
-        (void)ignored;
-    }
-    if (fchmod(file.temp_fd, file.st.st_mode & 07777) != 0) {
+    if (!keep_owner_and_mode(file.temp_fd, file.st)) {
         int error = errno;
         abandon_in_place(file);
         errno = error;
@@ -85,12 +127,129 @@ bool create_temp_file(in_place_file& file)
     return true;
 }
 
+// Writes into file.backup the backup's name for suffix. Returns false with
+// errno set when it is too long.
+static bool name_backup(in_place_file& file, const char* suffix)
+{
+    const char* base = std::strrchr(file.target, '/') + 1; // the target's name is absolute
+    std::size_t n = 0;
+    auto add = [&](const char* part, std::size_t length) {
+        if (n + length < sizeof file.backup)
+            std::memcpy(file.backup + n, part, length);
+        n += length;
+    };
+    add(file.target, (std::size_t)(base - file.target)); // the folder, its slash included
+    if (!std::strchr(suffix, '*')) {
+        add(base, std::strlen(base));
+        add(suffix, std::strlen(suffix));
+    } else {
+        for (const char* c = suffix; *c; ++c)
+            *c == '*' ? add(base, std::strlen(base)) : add(c, 1);
+    }
+    if (n >= sizeof file.backup) {
+        file.backup[0] = 0;
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    file.backup[n] = 0;
+    return true;
+}
+
+// Copies the bytes of original, from its start, to fd. Returns false with errno set.
+static bool copy_bytes(int original, int fd)
+{
+    static unsigned char block[64 * 1024];
+    for (off_t at = 0;;) {
+        ssize_t got = pread(original, block, sizeof block, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        for (ssize_t done = 0; done < got;) {
+            ssize_t wrote = write(fd, block + done, (std::size_t)(got - done));
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0) {
+                errno = wrote < 0 ? errno : EIO;
+                return false;
+            }
+            done += wrote;
+        }
+        at += got;
+    }
+}
+
+// The backup as a copy: a temporary file beside the backup's name, filled,
+// given the target's owner, bits and times, flushed and renamed to it.
+static bool copy_to_backup(in_place_file& file, int original)
+{
+    char temp[PATH_MAX];
+    int fd = make_temp(temp, file.backup, (int)std::strlen(file.backup), BACKUP_COPY);
+    if (fd < 0)
+        return false;
+    const struct timespec times[2] = {file.st.st_atim, file.st.st_mtim};
+    bool copied = copy_bytes(original, fd) && keep_owner_and_mode(fd, file.st) && futimens(fd, times) == 0
+                  && fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && copied) {
+        copied = false;
+        error = errno;
+    }
+    if (copied && rename(temp, file.backup) != 0) {
+        copied = false;
+        error = errno;
+    }
+    if (!copied)
+        unlink(temp);
+    temp_pending[BACKUP_COPY] = 0;
+    errno = error;
+    return copied;
+}
+
+// The backup is a hard link to the target, made while the target is still
+// the original: one step, which keeps the bytes, bits, times and owner as
+// they are without reading them. An older backup of that name is removed
+// first; until the link is made the original is only the target, which is
+// untouched till the new text is renamed over it. Where links cannot be
+// made (another file system, one without hard links, too many links) the
+// backup is a copy instead.
+bool back_up_target(in_place_file& file, const char* suffix, int original)
+{
+    if (!name_backup(file, suffix))
+        return false;
+    bool linked = link(file.target, file.backup) == 0;
+    if (!linked && errno == EEXIST) {
+        struct stat st;
+        if (lstat(file.backup, &st) == 0 && st.st_dev == file.st.st_dev && st.st_ino == file.st.st_ino)
+            linked = true; // the backup's name is the original's already
+        else
+            linked = unlink(file.backup) == 0 && link(file.target, file.backup) == 0;
+    }
+    if (linked) {
+        // Reading the text may have moved the access time on.
+        struct timespec times[2] = {file.st.st_atim, file.st.st_mtim};
+        times[1].tv_nsec = UTIME_OMIT;
+        int ignored = futimens(original, times);
+        (void)ignored;
+        if (fsync(original) != 0)
+            return false;
+    } else if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP) {
+        return false;
+    } else if (!copy_to_backup(file, original)) {
+        return false;
+    }
+    char folder[PATH_MAX];
+    folder_of(file.backup, folder);
+    sync_folder(folder);
+    return true;
+}
+
 void abandon_in_place(in_place_file& file)
 {
     int error = errno;
     if (file.temp[0])
         unlink(file.temp);
-    temp_pending = 0;
+    temp_pending[NEW_TEXT] = 0;
     file.temp[0] = 0;
     for (int* fd : {&file.temp_fd, &file.fd})
         if (*fd >= 0) {
@@ -107,11 +266,7 @@ void sync_renamed_folders()
 {
     if (!unsynced_folder[0])
         return;
-    int fd = open(unsynced_folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
+    sync_folder(unsynced_folder);
     unsynced_folder[0] = 0;
 }
 
@@ -120,9 +275,7 @@ void sync_renamed_folders()
 static void note_renamed(const char* target)
 {
     char folder[PATH_MAX];
-    std::snprintf(folder, sizeof folder, "%s", target);
-    char* slash = std::strrchr(folder, '/');
-    slash[slash == folder ? 1 : 0] = 0; // the root keeps its slash
+    folder_of(target, folder);
     if (std::strcmp(folder, unsynced_folder) != 0) {
         sync_renamed_folders();
         std::memcpy(unsynced_folder, folder, sizeof folder);
@@ -149,7 +302,7 @@ bool finish_in_place(in_place_file& file, bool changed)
         abandon_in_place(file);
         return false;
     }
-    temp_pending = 0;
+    temp_pending[NEW_TEXT] = 0;
     file.temp[0] = 0;
     note_renamed(file.target);
     abandon_in_place(file);

@@ -20,6 +20,7 @@
 #include "with_encoding.h"
 #include "with_guess.h"
 #include "with_options.h"
+#include "with_rewrite.h"
 
 static with_options options;
 static text_encoding_choice chosen;
@@ -57,36 +58,47 @@ static bool use_tables(const text_encoding_choice& enc, const char* prefix)
     return true;
 }
 
-// Copies standard input to a temporary file, which --check compares the
-// output with. Returns its descriptor, at its start, or -1 with errno set.
+// Copies standard input to a temporary file in TMPDIR (else /tmp), which
+// --check compares the output with. Returns its descriptor, at its start,
+// or -1 after reporting, naming the folder when the temporary file fails.
 static int spool_standard_input()
 {
     const char* folder = std::getenv("TMPDIR");
-    int fd = open(folder && *folder ? folder : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0)
+    folder = folder && *folder ? folder : "/tmp";
+    int fd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        say({folder, ": cannot create a temporary file for standard input: ", std::strerror(errno)});
         return -1;
+    }
     static unsigned char block[INPUT_BUFFER];
     for (;;) {
         ssize_t got = read(STDIN_FILENO, block, sizeof block);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0 || write(fd, block, (std::size_t)got) != got) {
-            if (got == 0 && lseek(fd, 0, SEEK_SET) == 0)
-                return fd;
-            int error = got < 0 ? errno : EIO;
-            close(fd);
-            errno = error;
-            return -1;
+        if (got < 0) {
+            say({"-: ", std::strerror(errno)});
+            break;
+        }
+        errno = ENOSPC; // unless a call says otherwise: a short write to a file means it is full
+        if (got == 0 && lseek(fd, 0, SEEK_SET) == 0)
+            return fd;
+        if (got == 0 || write(fd, block, (std::size_t)got) != got) {
+            say({folder, ": cannot write a temporary file for standard input: ", std::strerror(errno)});
+            break;
         }
     }
+    close(fd);
+    return -1;
 }
 
-// Opens one input ("-" is standard input) into input. Returns false with errno set.
+// Opens one input ("-" is standard input) into input. Returns false after reporting.
 static bool open_input(const char* name, in_place_file& file)
 {
     if (options.mode == with_mode::in_place) {
-        if (!open_in_place(name, file))
+        if (!open_in_place(name, file)) {
+            say({name, ": ", errno == EINVAL ? "not a regular file" : std::strerror(errno)});
             return false;
+        }
         open_text_input(input, file.fd, nullptr);
         file.fd = -1; // input's from now on
         return true;
@@ -96,8 +108,11 @@ static bool open_input(const char* name, in_place_file& file)
     bool standard_is_file = standard && fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode);
     int fd = !standard ? open(name, O_RDONLY | O_CLOEXEC)
              : options.mode == with_mode::check ? spool_standard_input() : STDIN_FILENO;
-    if (fd < 0)
+    if (fd < 0) {
+        if (!standard) // the spool has said why
+            say({name, ": ", std::strerror(errno)});
         return false;
+    }
     open_text_input(input, fd, nullptr);
     if (standard)
         input.is_file = standard_is_file; // a spool reads as standard input would
@@ -117,26 +132,20 @@ static bool convert_input(const char* name, in_place_file& file)
     if (options.mode == with_mode::convert) {
         if (!convert_text(input, output))
             return false;
-    } else {
-        bool in_place = options.mode == with_mode::in_place;
-        if (in_place && !create_temp_file(file)) {
-            say({name, ": ", std::strerror(errno)});
-            fail(1);
-            return true;
-        }
-        open_text_output(rewritten, in_place ? file.temp_fd : -1);
+    } else if (options.mode == with_mode::in_place) {
+        fail(rewrite_in_place(name, file, input, rewritten, options.backup_suffix));
+        return true;
+    } else { // --check: only compared, never written
+        open_text_output(rewritten, -1);
         rewritten.capacity = FILE_OUTPUT_BUFFER;
         rewritten.compare_fd = input.fd;
-        bool written = convert_text(input, rewritten) && flush_text_output(rewritten);
-        int error = !written ? rewritten.error : input.error;
-        if (error == 0 && in_place)
-            error = finish_in_place(file, output_differs(rewritten)) ? 0 : errno;
-        else if (error == 0 && output_differs(rewritten) && std::printf("%s\n", name) >= 0)
+        convert_text(input, rewritten);
+        flush_text_output(rewritten);
+        if (input.error != 0) {
+            say({name, ": ", std::strerror(input.error)});
+            fail(2);
+        } else if (output_differs(rewritten) && std::printf("%s\n", name) >= 0) {
             fail(1);
-        if (error != 0) {
-            abandon_in_place(file);
-            say({name, ": ", std::strerror(error)});
-            fail(in_place ? 1 : 2);
         }
         return true;
     }
@@ -154,8 +163,6 @@ static bool process(const char* name)
     int trouble = options.mode == with_mode::check ? 2 : 1;
     in_place_file file;
     if (!open_input(name, file)) {
-        bool irregular = options.mode == with_mode::in_place && errno == EINVAL;
-        say({name, ": ", irregular ? "not a regular file" : std::strerror(errno)});
         fail(trouble);
         return true;
     }
@@ -187,6 +194,16 @@ static bool process(const char* name)
     return go_on;
 }
 
+// The exit status of --help, --version and --list, status unless standard
+// output fails: then 1, after saying so.
+static int finish_standard_output(int status)
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return status;
+    say({"write error: ", std::strerror(errno)});
+    return 1;
+}
+
 int main(int argc, char** argv)
 {
     set_program_name("zenfold-with");
@@ -195,12 +212,14 @@ int main(int argc, char** argv)
     switch (options.mode) {
     case with_mode::help:
         print_with_help();
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return finish_standard_output(0);
     case with_mode::version:
         std::printf("zenfold-with (zenfold) %s\n", ZENFOLD_VERSION);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    case with_mode::list:
-        return list_sets();
+        return finish_standard_output(0);
+    case with_mode::list: {
+        int listed = list_sets(); // 2 after its own message, 1 when standard output failed
+        return listed == 2 ? 2 : finish_standard_output(listed);
+    }
     case with_mode::guess:
         chosen.automatic = true;
         break;

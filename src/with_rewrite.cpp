@@ -1,0 +1,74 @@
+// zenfold-with -i, one file at a time.
+#include "with_rewrite.h"
+
+#include <cerrno>
+#include <cstring>
+#include <initializer_list>
+#include <unistd.h>
+
+#include "convert_text.h"
+#include "messages.h"
+
+// The input as it was before a rewrite began: a rewrite whose temporary
+// file fails part way reads it again, only comparing.
+static text_input input_before;
+
+// Converts input into out, written to fd (-1: only compared), compared
+// with the input's file. Returns false once a write has failed.
+static bool convert_compared(text_input& input, text_output& out, int fd)
+{
+    open_text_output(out, fd);
+    out.capacity = FILE_OUTPUT_BUFFER;
+    out.compare_fd = input.fd;
+    return convert_text(input, out) && flush_text_output(out);
+}
+
+// Reports a failure of the rewrite, the file left as it was. Returns 1.
+static int give_up(in_place_file& file, std::initializer_list<const char*> message)
+{
+    abandon_in_place(file);
+    say(message);
+    return 1;
+}
+
+int rewrite_in_place(const char* name, in_place_file& file, text_input& input, text_output& rewritten,
+                     const char* backup_suffix)
+{
+    // A text that does not change needs no temporary file: when none can
+    // be made (a read-only folder or file system, a full disk), the text is
+    // only compared, and the folder is named when it does change.
+    char folder[PATH_MAX] = "";
+    int temp_error = 0;
+    if (!create_temp_file(file)) {
+        temp_error = errno;
+        target_folder(file, folder);
+    }
+    off_t start = lseek(input.fd, 0, SEEK_CUR);
+    input_before = input;
+    if (!convert_compared(input, rewritten, file.temp_fd)) {
+        temp_error = rewritten.error;
+        // Equal so far: the rest decides whether the text changes at all.
+        if (!rewritten.differs && input.error == 0) {
+            input = input_before;
+            if (lseek(input.fd, start, SEEK_SET) == start)
+                convert_compared(input, rewritten, -1);
+            else
+                input.error = errno;
+        }
+    }
+    if (input.error != 0)
+        return give_up(file, {name, ": ", std::strerror(input.error)});
+    bool changed = output_differs(rewritten);
+    if (changed && folder[0])
+        return give_up(file, {folder, ": cannot create a temporary file for ", name, ": ", std::strerror(temp_error)});
+    if (changed && temp_error != 0)
+        return give_up(file, {name, ": ", std::strerror(temp_error)});
+    if (changed && *backup_suffix && !back_up_target(file, backup_suffix, input.fd)) {
+        const char* why = std::strerror(errno);
+        return file.backup[0] ? give_up(file, {file.backup, ": cannot make the backup of ", name, ": ", why})
+                              : give_up(file, {name, ": cannot name its backup: ", why});
+    }
+    if (!finish_in_place(file, changed))
+        return give_up(file, {name, ": ", std::strerror(errno)});
+    return 0;
+}

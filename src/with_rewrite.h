@@ -1,0 +1,17 @@
+// zenfold-with -i: one input converted into a temporary file beside it,
+// which is renamed over it when the text changes, after a backup when one
+// is asked for.
+#pragma once
+
+#include "in_place.h"
+#include "text_input.h"
+#include "text_output.h"
+
+// Rewrites the file opened in file (open_in_place) and read by input, its
+// table set loaded, with its converted text, using rewritten as the
+// temporary file's output. backup_suffix is -i's SUFFIX, "" for no backup.
+// A file whose text would not change is not touched, even when no
+// temporary file can be made or written beside it. Returns the exit
+// status for the file, 0 or 1, after reporting what failed.
+int rewrite_in_place(const char* name, in_place_file& file, text_input& input, text_output& rewritten,
+                     const char* backup_suffix);
