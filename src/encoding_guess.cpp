@@ -7,6 +7,11 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "utf8_check.h"
+
+// The bytes of a file read at once.
+static constexpr std::size_t GUESS_READ = 256 * 1024;
+
 // JIS X 0208 rows of hiragana (4), katakana (5) and level-1 kanji (16 to 47).
 static bool likely_row(int row) { return row == 4 || row == 5 || (row >= 16 && row <= 47); }
 
@@ -146,12 +151,47 @@ void read_guess_window(text_input& in)
     }
 }
 
+// Whether the rest of the file fd from at is UTF-8, by the best check this
+// processor runs. Returns 1 or 0, or -1 with errno set when a read fails.
+static int file_is_utf8(int fd, off_t at, bool& high)
+{
+    // The last block checked stays in front of the bytes read after it.
+    static unsigned char buffer[UTF8_BLOCK + GUESS_READ];
+    unsigned char* data = buffer + UTF8_BLOCK;
+    std::memset(buffer, 0, UTF8_BLOCK);
+    utf8_blocks_check check = utf8_blocks_best();
+    std::size_t have = 0;
+    for (;;) {
+        ssize_t got = pread(fd, data + have, GUESS_READ - have, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            return utf8_tail_valid(data, have, data - UTF8_BLOCK, high);
+        at += got;
+        have += (std::size_t)got;
+        std::size_t whole = have / UTF8_BLOCK * UTF8_BLOCK;
+        if (whole == 0)
+            continue;
+        if (!check(data, whole, data - UTF8_BLOCK, high))
+            return 0;
+        std::memmove(buffer, data + whole - UTF8_BLOCK, UTF8_BLOCK + have - whole);
+        have -= whole;
+    }
+}
+
 bool count_guess_file(int fd, guess_counts& counts)
 {
     off_t at = lseek(fd, 0, SEEK_CUR);
     if (at < 0)
         return false;
-    static unsigned char block[256 * 1024];
+    // Valid UTF-8 throughout, the usual case, needs no other reading.
+    int utf8 = file_is_utf8(fd, at, counts.high);
+    if (utf8 != 0)
+        return utf8 > 0;
+    counts.high = false;
+    static unsigned char block[GUESS_READ];
     for (;;) {
         ssize_t got = pread(fd, block, sizeof block, at);
         if (got < 0 && errno == EINTR)

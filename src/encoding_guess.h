@@ -83,5 +83,7 @@ const char* guessed_name(guessed_encoding guess);
 void read_guess_window(text_input& in);
 
 // Counts the rest of the regular file fd from its offset, leaving the
-// offset as it is. Returns false with errno set when a read fails.
+// offset as it is. A file that is valid UTF-8 throughout has only that
+// reading and `high` counted: no other is needed. Returns false with errno
+// set when a read fails.
 bool count_guess_file(int fd, guess_counts& counts);
