@@ -112,6 +112,22 @@ class TableSets(unittest.TestCase):
             self.assertTrue(filecmp.cmp(os.path.join(ROOT, "example", name), os.path.join(TABLES, "all", "utf-8", name),
                                         shallow=False), f"example/{name}")
 
+    def test_cp932_files_hold_the_byte_forms_iconv_writes(self):
+        """A character CP932 gives several byte forms is in the one Windows
+        and glibc's iconv write (＂ as FA 57, not EE FC)."""
+        for s in SETS:
+            for name in ("zenkaku.def", "hankaku.def"):
+                with self.subTest(set=s, file=name):
+                    with open(os.path.join(TABLES, s, "cp932", name), "rb") as f:
+                        data = f.read()
+                    iconv = subprocess.run(["iconv", "-f", "UTF-8", "-t", "CP932"], input=data.decode("cp932").encode(),
+                                           capture_output=True, check=True)
+                    self.assertEqual(data, iconv.stdout)
+        with open(os.path.join(TABLES, "symbol", "cp932", "zenkaku.def"), "rb") as f:
+            data = f.read()
+        self.assertIn(b"\xfa\x57", data)  # ＂
+        self.assertNotIn(b"\xee\xfc", data)
+
     def test_each_set_converts_its_characters_and_no_others(self):
         expected_sets = models()
         for enc, codec in CODECS.items():

@@ -11,15 +11,18 @@ import itertools
 import os
 import random
 import re
+import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 import unittest
 
-from companion_support import ROOT, TABLES, convert, plain_env, zenfold_tables
+from companion_support import ROOT, TABLES, ZENFOLD_TABLES_COMMAND, convert, plain_env, program, zenfold_tables
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(ROOT, "tools"))
+from zenfold_tables import cp932  # noqa: E402
 from zenfold_tables import table as tables  # noqa: E402
 from zenfold_tables.common import UsageError  # noqa: E402
 
@@ -248,7 +251,38 @@ class Building(unittest.TestCase):
             with self.subTest(command=command):
                 done = zenfold_tables(["--version"]) if not command else subprocess.run(
                     [*command, "--version"], capture_output=True, env=plain_env())
-                self.assertEqual((done.returncode, done.stdout), (0, f"zenfold-tables {version}\n".encode()))
+                self.assertEqual((done.returncode, done.stdout), (0, f"zenfold-tables (zenfold) {version}\n".encode()))
+        with_command = os.path.join(os.path.dirname(ZENFOLD), "zenfold-with")
+        if os.path.exists(with_command):  # the same shape as zenfold-with's
+            done = subprocess.run(program(with_command, "--version"), capture_output=True, env=plain_env())
+            self.assertEqual(done.stdout, f"zenfold-with (zenfold) {version}\n".encode())
+
+    def test_cp932_writes_each_character_in_the_form_iconv_writes(self):
+        """CP932 gives some characters two or three byte forms; the files hold
+        the one Windows and iconv write (FA 57 for ＂, not EE FC)."""
+        self.build(["symbol"], encoding="cp932")
+        zenkaku = self.files("cp932")[0]
+        self.assertIn(b"\xfa\x57", zenkaku)
+        self.assertNotIn(b"\xee\xfc", zenkaku)
+        self.assertEqual(zenkaku, iconv_cp932(zenkaku.decode("cp932")))
+        # every character of several forms, the first of each group of forms being the one written
+        twins = "".join(bytes((group[0] >> 8, group[0] & 0xFF)).decode("cp932") for group in cp932.twin_groups())
+        self.assertGreater(len(twins), 300)
+        self.build([*(f"-a{c}=x" for c in twins)], encoding="sjis")
+        zenkaku = self.files("cp932")[0]
+        self.assertEqual(zenkaku.decode("cp932"), twins + "\n\n")
+        self.assertEqual(zenkaku, iconv_cp932(twins + "\n\n"))
+        done = zenfold_tables(["-o", self.out, "wide"])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        hankaku = self.files("cp932")[1]
+        self.assertIn(b"\xfa\x57", hankaku)
+        self.assertEqual(hankaku, iconv_cp932(hankaku.decode("cp932")))
+
+
+def iconv_cp932(text):
+    """text as glibc's iconv writes it in CP932."""
+    return subprocess.run(["iconv", "-f", "UTF-8", "-t", "CP932"], input=text.encode(), capture_output=True,
+                          check=True).stdout
 
 
 def current_umask():
@@ -305,6 +339,11 @@ class Checking(unittest.TestCase):
                              (2, "zenfold-tables: set/notes holds no table set (no zenkaku.def, no encoding folders)\n"))
             done = zenfold_tables(["--check", os.path.join(tmp, "set"), "-e", "gbk"])
             self.assertEqual(done.returncode, 2)
+            # a set in an encoding zenfold does not name, checked in the folder -e wrote
+            done = zenfold_tables(["-e", "mac-roman", "-o", os.path.join(tmp, "roman"), "-a", "é=e"])
+            self.assertEqual(done.returncode, 0, done.stderr)
+            done = zenfold_tables(["--check", os.path.join(tmp, "roman"), "-e", "mac-roman"])
+            self.assertEqual((done.returncode, done.stdout.count(b": no problems; ")), (0, 1), done.stderr)
 
     def test_each_problem_on_its_own_line(self):
         distinct = "".join(chr(0x4E00 + i) for i in range(1100))
@@ -376,6 +415,133 @@ class Checking(unittest.TestCase):
                 self.assertEqual(done.returncode, 2)
                 self.assertTrue(done.stderr.startswith(b"zenfold-tables: " + message))
                 self.assertEqual(done.stderr.count(b"\n"), 1)
+
+
+class Failing(unittest.TestCase):
+    """Whatever goes wrong is one line on standard error and exit status 2,
+    never a traceback: a write error on standard output (so that --check's 1
+    still means problems found), a folder or file that cannot be read."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.built = os.path.join(os.path.dirname(ZENFOLD), "zenfold-tables")
+
+    def tearDown(self):
+        for folder, folders, _ in os.walk(self.tmp.name):  # each made searchable before it is entered
+            for name in folders:
+                os.chmod(os.path.join(folder, name), 0o755)
+        self.tmp.cleanup()
+
+    def commands(self):
+        """The checkout's script, run by the interpreter running the tests,
+        and the build's copy, run by itself."""
+        return [("checkout", [sys.executable, ZENFOLD_TABLES_COMMAND]), ("built", [self.built])]
+
+    def folder(self, name, zenkaku, hankaku):
+        path = os.path.join(self.tmp.name, name)
+        os.makedirs(path)
+        for file, text in (("zenkaku.def", zenkaku), ("hankaku.def", hankaku)):
+            with open(os.path.join(path, file), "w", encoding="utf-8") as f:
+                f.write(text)
+        return path
+
+    def assertOneLine(self, done, message):
+        self.assertNotIn(b"Traceback", done.stderr)
+        self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertRegex(done.stderr.decode(errors="replace"), rf"^zenfold-tables: {message}\n\Z")
+
+    def test_a_write_error_on_standard_output(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full")
+        clean = self.folder("clean", "Ａ\n\n", "A\n\n")
+        # 500 characters listed twice: 500 lines of problems, more than a buffer holds
+        twice = "".join(chr(0x4E00 + i) * 2 for i in range(500))
+        problems = self.folder("problems", twice + "\n\n", "x" * len(twice) + "\n\n")
+        cases = [["--list"], ["--help"], ["--version"], ["--check", os.path.join(TABLES, "all")],
+                 ["--check", clean, "-e", "utf-8"], ["--check", problems, "-e", "utf-8"]]
+        for name, command in self.commands():
+            for args in cases:
+                with self.subTest(command=name, args=args[:2]), open("/dev/full", "wb") as full:
+                    done = subprocess.run([*command, *args], stdout=full, stderr=subprocess.PIPE, env=plain_env())
+                    self.assertOneLine(done, "write error: No space left on device")
+        done = subprocess.run(["sh", "-c", 'exec "$0" "$@" >&-', sys.executable, ZENFOLD_TABLES_COMMAND, "--version"],
+                              capture_output=True, env=plain_env())
+        self.assertOneLine(done, "write error: Bad file descriptor")
+
+    def test_a_broken_pipe_ends_it_quietly(self):
+        twice = "".join(chr(0x4E00 + i) * 2 for i in range(500))
+        problems = self.folder("problems", twice + "\n\n", "x" * len(twice) + "\n\n")
+        for args in (["--list"], ["--check", problems, "-e", "utf-8"]):
+            with self.subTest(args=args[:1]):
+                read_end, write_end = os.pipe()
+                os.close(read_end)
+                try:
+                    done = subprocess.run([sys.executable, ZENFOLD_TABLES_COMMAND, *args], stdout=write_end,
+                                          stderr=subprocess.PIPE, env=plain_env())
+                finally:
+                    os.close(write_end)
+                # ended by SIGPIPE, as other commands are, with nothing said
+                self.assertEqual((done.returncode, done.stderr), (-signal.SIGPIPE, b""))
+
+    def test_what_check_cannot_read(self):
+        a_folder = self.folder("a-folder", "Ａ\n\n", "A\n\n")
+        os.remove(os.path.join(a_folder, "zenkaku.def"))
+        os.mkdir(os.path.join(a_folder, "zenkaku.def"))
+        in_a_set = os.path.join(self.folder("set/utf-8", "Ａ\n\n", "A\n\n"), "hankaku.def")
+        os.remove(in_a_set)
+        os.mkdir(in_a_set)
+        fifo = self.folder("fifo", "Ａ\n\n", "A\n\n")
+        os.remove(os.path.join(fifo, "zenkaku.def"))
+        os.mkfifo(os.path.join(fifo, "zenkaku.def"))
+        a_file = os.path.join(fifo, "hankaku.def")
+        cases = [
+            ([a_folder, "-e", "utf-8"], r"cannot read .*/a-folder/zenkaku.def: Is a directory"),
+            ([os.path.join(self.tmp.name, "set")], r"cannot read .*/set/utf-8/hankaku.def: Is a directory"),
+            ([fifo, "-e", "utf-8"], r"cannot read .*/fifo/zenkaku.def: not a regular file"),
+            ([a_file], rf'no folder "{re.escape(a_file)}"'),
+            ([os.path.join(a_file, "x")], r'no folder ".*/hankaku.def/x"'),
+            ([a_folder, "-e", ""], r'unknown encoding ""'),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                done = subprocess.run([sys.executable, ZENFOLD_TABLES_COMMAND, "--check", *args], capture_output=True,
+                                      env=plain_env(), timeout=60)
+                self.assertOneLine(done, message)
+                self.assertEqual(done.stdout, b"")
+
+    def test_an_unreadable_folder(self):
+        holding = self.folder("holding", "Ａ\n\n", "A\n\n")
+        empty = os.path.join(self.tmp.name, "empty")
+        os.mkdir(empty)
+        in_a_set = self.folder("set/utf-8", "Ａ\n\n", "A\n\n")
+        for folder in (holding, empty, in_a_set):
+            os.chmod(folder, 0)
+        try:
+            os.listdir(empty)
+            self.skipTest("folders without permissions can be read (running as root)")
+        except PermissionError:
+            pass
+        cases = [([holding], "cannot read .*/holding: Permission denied"),
+                 ([empty], "cannot read .*/empty: Permission denied"),
+                 ([os.path.dirname(in_a_set)], "cannot read .*/set/utf-8/zenkaku.def: Permission denied")]
+        for args, message in cases:
+            with self.subTest(args=args):
+                done = zenfold_tables(["--check", *args])
+                self.assertOneLine(done, message)
+                self.assertEqual(done.stdout, b"")
+
+    def test_a_copy_without_its_modules_or_version(self):
+        script = os.path.join(self.tmp.name, "tools", "zenfold-tables")
+        os.makedirs(os.path.dirname(script))
+        shutil.copy(ZENFOLD_TABLES_COMMAND, script)
+        done = subprocess.run([sys.executable, script, "--version"], capture_output=True, env=plain_env())
+        self.assertOneLine(done, "cannot load its modules from .*")
+        shutil.copytree(os.path.join(ROOT, "tools", "zenfold_tables"), os.path.join(self.tmp.name, "tools",
+                                                                               "zenfold_tables"))
+        with open(os.path.join(self.tmp.name, "CMakeLists.txt"), "wb") as f:
+            f.write(b"project(zenfold VERSION 1.0) # \xff not UTF-8\n")
+        done = subprocess.run([sys.executable, script, "--version"], capture_output=True, env=plain_env())
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, b"zenfold-tables (zenfold) unknown\n", b""))
 
 
 if __name__ == "__main__":

@@ -2,9 +2,11 @@
 reports each problem on a line. Positions count from 0, as zenfold(1) and
 zenfold.def(5) count them; file lines from 1."""
 import codecs
+import errno
 import os
+import stat
 
-from .common import FILES, LINE_LIMIT, UsageError, counted, is_byte, shown, some
+from .common import FILES, LINE_LIMIT, Failure, UsageError, counted, is_byte, out, shown, some
 from .encodings import encoding_folders
 
 TABLE_LINES = 3
@@ -78,14 +80,29 @@ class Checker:
         self.problems.append(f"{where}: {text}")
 
     def read(self, name):
+        """The bytes of a file, or None for a missing one (a problem). A file
+        that is there but cannot be read whole, or is no regular file (a
+        folder, a FIFO), is a Failure: the folder cannot be checked."""
+        path = os.path.join(self.folder, name)
         try:
-            with open(os.path.join(self.folder, name), "rb") as f:
-                return f.read()
+            fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)  # a FIFO does not wait for a writer
         except FileNotFoundError:
             self.report(name, 0, "missing: zenfold takes its table as empty")
+            return None
         except OSError as e:
-            self.report(name, 0, f"cannot be read: {e.strerror}: zenfold takes its table as empty")
-        return None
+            raise Failure(f"cannot read {path}: {e.strerror}") from None
+        try:
+            mode = os.fstat(fd).st_mode
+            if not stat.S_ISREG(mode):
+                what = os.strerror(errno.EISDIR) if stat.S_ISDIR(mode) else "not a regular file"
+                raise Failure(f"cannot read {path}: {what}")
+            os.set_blocking(fd, True)
+            with os.fdopen(fd, "rb", closefd=False) as f:
+                return f.read()
+        except OSError as e:
+            raise Failure(f"cannot read {path}: {e.strerror}") from None
+        finally:
+            os.close(fd)
 
     def lines(self, name):
         """The three table lines of a file as zenfold reads them, with its
@@ -185,29 +202,56 @@ def check_one(folder, codec, codec_chosen):
     checker = Checker(folder, codec, codec_chosen)
     zenkaku = checker.run()
     for problem in checker.problems:
-        print(problem)
+        out(problem + "\n")
     if not checker.problems:
         entries = f"{len(zenkaku[0])} single and {len(zenkaku[1])} pair entries"
         if zenkaku[2]:
             entries = f"{len(zenkaku[0])} single, {len(zenkaku[1])} pair and {len(zenkaku[2]) // 2} joined entries"
-        print(f"{folder}: no problems; {entries} in {codec}")
+        out(f"{folder}: no problems; {entries} in {codec}\n")
     return bool(checker.problems)
+
+
+def present(folder, name):
+    """Whether there is a file (or anything) named name in folder. A failure
+    to look other than its absence, such as a folder without search
+    permission, is a Failure."""
+    path = os.path.join(folder, name)
+    try:
+        os.lstat(path)
+        return True
+    except (FileNotFoundError, NotADirectoryError):
+        return False
+    except OSError as e:
+        raise Failure(f"cannot read {folder if e.errno == errno.EACCES else path}: {e.strerror}") from None
 
 
 def check(folder, codec, locale_codec):
     """Checks a folder that holds the files itself, in the encoding given
     (else the locale's), or each encoding folder of a set folder in its own
     encoding (only the one given, with -e). Returns the exit status."""
-    if not os.path.isdir(folder):
+    try:
+        is_folder = stat.S_ISDIR(os.stat(folder).st_mode)
+    except (FileNotFoundError, NotADirectoryError):
+        is_folder = False
+    except OSError as e:
+        raise Failure(f"cannot read {folder}: {e.strerror}") from None
+    if not is_folder:
         raise UsageError(f'no folder "{folder}"')
-    if any(os.path.lexists(os.path.join(folder, name)) for name in FILES):
+    if any([present(folder, name) for name in FILES]):
         return 1 if check_one(folder, codec or locale_codec(), bool(codec)) else 0
+    try:
+        os.listdir(folder)
+    except OSError as e:
+        raise Failure(f"cannot read {folder}: {e.strerror}") from None
     found = encoding_folders(folder)
+    if codec:
+        if os.path.isdir(os.path.join(folder, codec)):
+            found = [(codec, codec)]  # also an encoding zenfold does not know, as -e writes it
+        elif not found:
+            raise UsageError(f"{folder} holds no table set (no zenkaku.def, no encoding folders)")
+        else:
+            raise UsageError(f"{folder} has no {codec} folder")
     if not found:
         raise UsageError(f"{folder} holds no table set (no zenkaku.def, no encoding folders)")
-    if codec:
-        found = [(name, c) for name, c in found if c == codec]
-        if not found:
-            raise UsageError(f"{folder} has no {codec} folder")
     problems = [check_one(os.path.join(folder, name), c, True) for name, c in found]
     return 1 if any(problems) else 0

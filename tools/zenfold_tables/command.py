@@ -6,7 +6,8 @@ import signal
 import sys
 
 from .check import check
-from .common import FILES, PROG, SET_FOLDERS, UsageError, WriteError, some
+from .common import (FILES, PROG, SET_FOLDERS, Failure, OutputError, UsageError, WriteError, discard_output,
+                     finish_output, out, say, some)
 from .encodings import file_encoding, locale_encoding, message_encoding
 from .files import encodable_part, file_bytes, file_lines, refuse_long_lines, write_files
 from .groups import GROUPS
@@ -36,6 +37,10 @@ table.
                            there is any
       --list               the groups and what each converts
       --version            the version
+
+Exit status: 0 done (--check: no problem), 1 --check found a problem or the
+files could not be written, 2 a usage error or another failure, such as a
+folder that cannot be read or a write error on standard output.
 
 Characters on the command line are in the locale's encoding. Entries an
 encoding cannot hold exactly are left out of its files, and counted on
@@ -92,8 +97,8 @@ def write_set(folder, table, codecs_):
     for codec in codecs_:
         kept, left_out = encodable_part(table, codec)
         if left_out:
-            print(f"{PROG}: left out {len(left_out)} entr{'ies' if len(left_out) > 1 else 'y'} that {codec} cannot "
-                  f"hold exactly: {some(left_out)}", file=sys.stderr)
+            say(f"left out {len(left_out)} entr{'ies' if len(left_out) > 1 else 'y'} that {codec} cannot "
+                f"hold exactly: {some(left_out)}")
         lines = file_lines(kept)
         refuse_long_lines(os.path.join(folder, codec), lines)
         contents += [(os.path.join(folder, codec, name), data) for name, data in zip(FILES, file_bytes(lines, codec))]
@@ -104,21 +109,21 @@ def main(args, version):
     settings = parse(args)
     mode = settings["mode"]
     if mode == "help":
-        sys.stdout.write(HELP)
+        out(HELP)
         return 0
     if mode == "version":
-        print(f"{PROG} {version}")
+        out(f"{PROG} (zenfold) {version}\n")
         return 0
     if mode == "list":
         for name, (what, _) in GROUPS.items():
-            print(f"{name:<10} {what}")
+            out(f"{name:<10} {what}\n")
         return 0
     building = settings["add"] or settings["reverse"] or settings["except"] or settings["output"]
     if mode == "check":
         if building or settings["groups"]:
             raise UsageError("--check takes a FOLDER and -e only")
         chosen = settings["encoding"]
-        return check(settings["check"], file_encoding(chosen) if chosen else None, locale_encoding)
+        return check(settings["check"], file_encoding(chosen) if chosen is not None else None, locale_encoding)
     unknown = [g for g in settings["groups"] if g not in GROUPS]
     if unknown:
         raise UsageError(f'unknown group "{unknown[0]}"; the groups are: {", ".join(GROUPS)}')
@@ -126,21 +131,58 @@ def main(args, version):
         raise UsageError("no GROUP; the groups are: " + ", ".join(GROUPS))
     if not settings["output"]:
         raise UsageError("no -o FOLDER to write the tables into")
-    codecs_ = [file_encoding(settings["encoding"])] if settings["encoding"] else list(SET_FOLDERS)
+    codecs_ = [file_encoding(settings["encoding"])] if settings["encoding"] is not None else list(SET_FOLDERS)
     table = build(settings["groups"], settings["add"], settings["reverse"], settings["except"])
     write_set(settings["output"], table, codecs_)
     return 0
 
 
+def failure(e):
+    """The exit status and the line on standard error for an exception."""
+    if isinstance(e, (UsageError, Failure)):
+        return 2, str(e)
+    if isinstance(e, WriteError):
+        return 1, str(e)
+    if isinstance(e, OutputError):
+        return 2, f"write error: {e}"
+    if isinstance(e, OSError):  # one not foreseen elsewhere
+        what = e.strerror or str(e)
+        return 2, f"{os.fsdecode(e.filename)}: {what}" if e.filename is not None else what
+    return 2, f"internal error: {type(e).__name__}: {e}"  # a fault of zenfold-tables, told in one line all the same
+
+
 def run(version):
+    """Runs the command and exits. Whatever goes wrong is one line on standard
+    error, never a traceback: exit status 2, or 1 for files that could not be
+    written. Standard output is flushed and closed before the exit, so that a
+    write error there is met and told too."""
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # a reader that stops early ends us, as it ends other commands
-    for stream in (sys.stdout, sys.stderr):
-        stream.reconfigure(encoding=message_encoding(), errors="backslashreplace")
+    if signal.getsignal(signal.SIGINT) is signal.SIG_DFL:  # as the script leaves it, unless it was ignored
+        signal.signal(signal.SIGINT, signal.default_int_handler)  # so that files half written are removed
     try:
-        sys.exit(main(sys.argv[1:], version))
-    except UsageError as e:
-        print(f"{PROG}: {e}", file=sys.stderr)
-        sys.exit(2)
-    except WriteError as e:
-        print(f"{PROG}: {e}", file=sys.stderr)
-        sys.exit(1)
+        error = None
+        try:
+            for stream in (sys.stdout, sys.stderr):
+                if stream is not None:
+                    stream.reconfigure(encoding=message_encoding(), errors="backslashreplace")
+            status = main(sys.argv[1:], version)
+        except Exception as e:
+            error = e
+            status, message = failure(e)
+        if not isinstance(error, OutputError):
+            try:
+                finish_output()  # what was written before a failure is written too
+            except OutputError as e:
+                if error is None:
+                    error = e
+                    status, message = failure(e)
+        if error is not None:
+            say(message)
+    except KeyboardInterrupt:
+        # ended as an interrupted command ends, with nothing more said
+        discard_output()
+        signal.signal(signal.SIGINT, signal.SIG_DFL)
+        os.kill(os.getpid(), signal.SIGINT)
+        status = 130
+    discard_output()
+    sys.exit(status)

@@ -1,20 +1,32 @@
 """Writing a table into the two definition files: what each encoding can
 hold, the lines of each file, their length, and writing them whole."""
+import codecs
 import os
 import tempfile
 
+from . import cp932
 from .common import FILES, LINE_LIMIT, UsageError, WriteError
+
+
+def encoder(codec):
+    """The function that writes text in the codec. CP932 writes a character
+    of several byte forms in the form Windows and iconv write (FA 57 for ＂,
+    where Python's codec writes EE FC): see cp932.py."""
+    if codecs.lookup(codec).name == "cp932":
+        return cp932.encode
+    return lambda text: text.encode(codec)
 
 
 def exact_in(codec):
     """A test of whether a character has bytes of its own in the codec: it
     encodes, its bytes decode as the same character, and they hold no line end."""
     known = {}
+    encode = encoder(codec)
 
     def exact(c):
         if c not in known:
             try:
-                data = c.encode(codec)
+                data = encode(c)
                 known[c] = data.decode(codec) == c and b"\n" not in data and b"\r" not in data
             except UnicodeError:
                 known[c] = False
@@ -57,30 +69,42 @@ def refuse_long_lines(folder, lines):
 
 
 def file_bytes(lines, codec):
-    return [("".join(line + "\n" for line in file_lines_)).encode(codec) for file_lines_ in lines]
+    """The bytes of each file: its lines, each ended by a line feed, in the codec."""
+    encode = encoder(codec)
+    return [encode("".join(line + "\n" for line in file_lines_)) for file_lines_ in lines]
 
 
 def write_files(contents):
     """Writes each (path, bytes) whole: all are written beside their places
-    first, then each renamed into place."""
+    first, then each renamed into place. On any failure, or an interrupt,
+    the files written beside their places are removed again."""
     written = []
+    target = None
     try:
         umask = os.umask(0)
         os.umask(umask)
         for path, data in contents:
             folder, name = os.path.split(path)
-            os.makedirs(folder or ".", exist_ok=True)
-            fd, temporary = tempfile.mkstemp(prefix="." + name + ".", dir=folder or ".")
+            target = folder or "."
+            os.makedirs(target, exist_ok=True)
+            fd, temporary = tempfile.mkstemp(prefix="." + name + ".", dir=target)
             written.append((temporary, path))
+            target = path
             with os.fdopen(fd, "wb") as f:
                 f.write(data)
                 f.flush()
                 os.fsync(f.fileno())
             os.chmod(temporary, 0o666 & ~umask)
         for temporary, final in written:
+            target = final
             os.replace(temporary, final)
-    except OSError as e:
+    except BaseException as e:
         for temporary, _ in written:
-            if os.path.exists(temporary):
+            try:
                 os.unlink(temporary)
-        raise WriteError(f"cannot write {e.filename or path}: {e.strerror}") from None
+            except OSError:
+                pass  # renamed into place already, or gone
+        if isinstance(e, OSError):
+            raise WriteError(f"cannot write {target if target is not None else e.filename}: "
+                             f"{e.strerror or e}") from None
+        raise
