@@ -1,8 +1,7 @@
-// Temporary files renamed over their targets, and the backups kept first.
+// Rewrites in place: temporary files renamed over their targets, and the backups kept first.
 #include "in_place.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,90 +9,7 @@
 #include <initializer_list>
 #include <unistd.h>
 
-// The temporary files in use, the new text's and a backup's being copied,
-// removed by a signal that ends the program.
-enum pending_kind { NEW_TEXT, BACKUP_COPY, PENDING_KINDS };
-static char pending_temp[PENDING_KINDS][PATH_MAX];
-static volatile sig_atomic_t temp_pending[PENDING_KINDS];
-
-static void remove_pending_and_die(int signal_number)
-{
-    for (int kind = 0; kind < PENDING_KINDS; ++kind)
-        if (temp_pending[kind])
-            unlink(pending_temp[kind]);
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-}
-
-static void catch_ending_signals()
-{
-    static bool caught;
-    if (caught)
-        return;
-    caught = true;
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-        std::signal(signal_number, remove_pending_and_die);
-}
-
-// Creates a temporary file named after name (length bytes of it: "DIR/NAME"
-// becomes "DIR/.NAME.zenfold-XXXXXX") into path, noted as pending of kind.
-// Returns its descriptor, or -1 with errno set and path empty.
-static int make_temp(char (&path)[PATH_MAX], const char* name, int length, pending_kind kind)
-{
-    catch_ending_signals();
-    const char* base = std::strrchr(name, '/') + 1;
-    int folder_length = (int)(base - name);
-    int n = std::snprintf(path, sizeof path, "%.*s.%.*s.zenfold-XXXXXX", folder_length, name,
-                          length - folder_length, base);
-    if (n < 0 || (std::size_t)n >= sizeof path) {
-        path[0] = 0;
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    // Noted before it exists, so that no moment has it unnoted; a signal
-    // before mkostemp fills in the name removes nothing.
-    std::memcpy(pending_temp[kind], path, (std::size_t)n + 1);
-    temp_pending[kind] = 1;
-    int fd = mkostemp(path, O_CLOEXEC);
-    if (fd < 0) {
-        temp_pending[kind] = 0;
-        path[0] = 0;
-        return -1;
-    }
-    std::memcpy(pending_temp[kind], path, (std::size_t)n + 1);
-    return fd;
-}
-
-// Gives fd the owner and group of st where the user may keep them (the
-// group alone where only that is allowed), then its permission bits, last
-// since a change of owner may clear set-user-ID bits. Returns false with
-// errno set when the bits cannot be set.
-static bool keep_owner_and_mode(int fd, const struct stat& st)
-{
-    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
-        int ignored = fchown(fd, (uid_t)-1, st.st_gid);
-        (void)ignored;
-    }
-    return fchmod(fd, st.st_mode & 07777) == 0;
-}
-
-static void sync_folder(const char* folder)
-{
-    int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
-// Writes into folder the folder of path (path has a '/'; "/" keeps it).
-static void folder_of(const char* path, char (&folder)[PATH_MAX])
-{
-    std::snprintf(folder, sizeof folder, "%s", path);
-    char* slash = std::strrchr(folder, '/');
-    if (slash)
-        slash[slash == folder ? 1 : 0] = 0;
-}
+#include "temp_files.h"
 
 bool open_in_place(const char* name, in_place_file& file)
 {
@@ -115,7 +31,7 @@ void target_folder(const in_place_file& file, char (&folder)[PATH_MAX]) { folder
 
 bool create_temp_file(in_place_file& file)
 {
-    file.temp_fd = make_temp(file.temp, file.target, (int)std::strlen(file.target), NEW_TEXT);
+    file.temp_fd = make_temp_file(file.temp, file.target, temp_use::new_text);
     if (file.temp_fd < 0)
         return false;
     if (!keep_owner_and_mode(file.temp_fd, file.st)) {
@@ -184,7 +100,7 @@ static bool copy_bytes(int original, int fd)
 static bool copy_to_backup(in_place_file& file, int original)
 {
     char temp[PATH_MAX];
-    int fd = make_temp(temp, file.backup, (int)std::strlen(file.backup), BACKUP_COPY);
+    int fd = make_temp_file(temp, file.backup, temp_use::backup_copy);
     if (fd < 0)
         return false;
     const struct timespec times[2] = {file.st.st_atim, file.st.st_mtim};
@@ -201,7 +117,7 @@ static bool copy_to_backup(in_place_file& file, int original)
     }
     if (!copied)
         unlink(temp);
-    temp_pending[BACKUP_COPY] = 0;
+    forget_temp_file(temp_use::backup_copy);
     errno = error;
     return copied;
 }
@@ -249,7 +165,7 @@ void abandon_in_place(in_place_file& file)
     int error = errno;
     if (file.temp[0])
         unlink(file.temp);
-    temp_pending[NEW_TEXT] = 0;
+    forget_temp_file(temp_use::new_text);
     file.temp[0] = 0;
     for (int* fd : {&file.temp_fd, &file.fd})
         if (*fd >= 0) {
@@ -302,7 +218,7 @@ bool finish_in_place(in_place_file& file, bool changed)
         abandon_in_place(file);
         return false;
     }
-    temp_pending[NEW_TEXT] = 0;
+    forget_temp_file(temp_use::new_text);
     file.temp[0] = 0;
     note_renamed(file.target);
     abandon_in_place(file);
