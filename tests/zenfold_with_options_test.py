@@ -70,7 +70,8 @@ class OptionsAnywhere(Folder):
             (["all", "f", "-e", "utf-8"], {}, b"", (0, CHANGED, "")),
             (["-e", "sjis", "all", "-", "-k"], {}, CHANGING.decode().encode("cp932"),
              (0, CHANGED.decode().encode("cp932"), "")),
-            (["all", "-", "f", "--encoding=utf-8", "-c"], {}, b"x", (0, b"x\r\n\r\n" + CHANGED[:-1] + b"\r\n\r\n\r\n", "")),
+            (["all", "-", "f", "--encoding=utf-8", "-c"], {}, b"x",
+             (0, b"x\r\n\r\n" + CHANGED[:-1] + b"\r\n\r\n\r\n", "")),
             (["-e", "utf-8", "all", "--", "-x", "-i"], {}, b"", (0, CHANGED * 2, "")),
             (["--", "all", "-x"], {"ZENFOLD_ENCODING": "utf-8"}, b"", (0, CHANGED, "")),
             (["-e", "utf-8", "all", "f", "-i"], {"POSIXLY_CORRECT": "1"}, b"", (0, CHANGED * 2, "")),
@@ -258,10 +259,11 @@ class NoTemporaryFile(Folder):
             os.mkdir(self.path(folder))
         for name, data in (("same", alike), ("late", alike + CHANGING), ("small", CHANGING)):
             write(self.path("files", name), data)
+        files = [self.path("full", name) for name in ("same", "late", "small")]
         done = self.run_mounted(['mount -t tmpfs -o size=512k tmpfs "$D/full"', 'cp -p "$D"/files/* "$D/full"',
                                  '{ head -c 1048576 /dev/zero >"$D/full/filler"; true; } 2>/dev/null',
                                  '! printf x >"$D/full/more" 2>/dev/null'],
-                                ["-i", "-e", "utf-8", "all", *(self.path("full", n) for n in ("same", "late", "small"))],
+                                ["-i", "-e", "utf-8", "all", *files],
                                 after=['rm "$D/full/filler" "$D/full/more"', 'cp -p "$D"/full/* "$D/after"'])
         self.assertEqual((done.returncode, done.stderr.decode().splitlines()),
                          (1, [f"zenfold-with: {self.path('full', name)}: No space left on device"
