@@ -50,22 +50,24 @@ inline bool reads_as_text(const guess_reading& r) { return r.invalid * GUESS_NOI
 // Else the one encoding of the three whose reading holds text; where
 // Shift_JIS and EUC-JP both do, the one whose two-byte characters fall
 // more than twice as often among kana and level-1 kanji, as long as each
-// reading has such characters (Shift_JIS half-width kana read as EUC-JP
-// kanji: no two-byte character tells them apart); else unknown. A
-// character cut at the end counts against none.
+// reading has such characters; else unknown. Bytes that are all Shift_JIS
+// half-width kana are EUC-JP two-byte characters too: they are EUC-JP only
+// when three or more, and two thirds, of those characters are of EUC-JP's
+// rows of symbols, full-width letters and kana (ＡＢＣ, カナ, あい), which
+// half-width kana text makes only with its punctuation and small kana at
+// every other byte. A character cut at the end counts against none.
 guessed_encoding guess_from(const guess_counts& counts);
 guessed_encoding guess_encoding(const unsigned char* p, std::size_t n);
 
 // The guess with the locale's encoding first: the bytes are read in
-// `first` when its reading holds text and the guess names no other, but
-// for bytes that are as much the other's half-width kana: EUC-JP's (8E xx)
-// as Shift_JIS kanji are not taken for Shift_JIS, and Shift_JIS half-width
-// kana as EUC-JP kanji are not taken for EUC-JP, unless they hold
-// characters of EUC-JP's rows of symbols, letters and kana (ＡＢ, あ),
-// which half-width kana text does not make (they would be its rarer
-// punctuation and small kana at every other byte). Bytes without one
-// above 0x7F are first's; first may be unknown (a locale of none of the
-// three).
+// `first` when its reading holds text and the guess names no other. What
+// the bytes leave open, the locale settles: bytes that are all Shift_JIS
+// half-width kana are Shift_JIS in a Shift_JIS locale, and EUC-JP in an
+// EUC-JP locale only where they hold EUC-JP's rows of symbols, letters
+// and kana (unknown else); EUC-JP half-width kana (8E xx, Shift_JIS kanji
+// too) are EUC-JP in an EUC-JP locale and unknown in a Shift_JIS one.
+// Bytes without one above 0x7F are first's; first may be unknown (a
+// locale of none of the three): then the guess alone.
 guessed_encoding guess_with_first(const guess_counts& counts, guessed_encoding first);
 
 // The reading of one of the three encodings (UTF-8 for unknown).

@@ -6,11 +6,16 @@
 
 // Shift_JIS against EUC-JP, when both read as text: the larger share of
 // likely characters, when it is more than twice the other's.
-static guessed_encoding by_likely_characters(const guess_reading& sjis, const guess_reading& euc)
+static guessed_encoding by_likely_characters(const guess_counts& g)
 {
+    const guess_reading& sjis = g.sjis;
+    const guess_reading& euc = g.euc;
+    // All Shift_JIS half-width kana: EUC-JP two-byte characters too.
+    if (g.only_half_width && euc.characters > 0)
+        return euc.low_rows >= 3 && 3 * euc.low_rows >= 2 * euc.characters ? guessed_encoding::euc_jp
+                                                                             : guessed_encoding::unknown;
     // Without two-byte characters in both readings nothing tells them
-    // apart: Shift_JIS half-width kana are EUC-JP kanji, EUC-JP half-width
-    // kana Shift_JIS kanji led by 0x8E.
+    // apart: EUC-JP half-width kana are Shift_JIS kanji led by 0x8E.
     if (sjis.characters == 0 || euc.characters == 0)
         return guessed_encoding::unknown;
     long long sjis_share = sjis.likely * euc.characters;
@@ -32,7 +37,7 @@ guessed_encoding guess_from(const guess_counts& g)
     if (utf8)
         return sjis || euc ? guessed_encoding::unknown : guessed_encoding::utf8;
     if (sjis && euc)
-        return by_likely_characters(g.sjis, g.euc);
+        return by_likely_characters(g);
     return sjis ? guessed_encoding::shift_jis : euc ? guessed_encoding::euc_jp : guessed_encoding::unknown;
 }
 
@@ -44,18 +49,22 @@ const guess_reading& counts_reading(const guess_counts& g, guessed_encoding e)
 guessed_encoding guess_with_first(const guess_counts& g, guessed_encoding first)
 {
     guessed_encoding guess = guess_from(g);
-    if (!g.high && first != guessed_encoding::unknown)
-        return first;
-    if (first == guessed_encoding::unknown || (guess != guessed_encoding::unknown && guess != first) ||
-        !reads_as_text(counts_reading(g, first)))
+    if (first == guessed_encoding::unknown)
         return guess;
-    // Bytes that are as much the other's half-width kana, read as text there.
-    bool sjis_half_width = g.only_half_width && reads_as_text(g.sjis) && g.euc.low_rows == 0;
+    if (!g.high)
+        return first;
+    if (!reads_as_text(counts_reading(g, first)))
+        return guess;
+    // What the bytes leave open between Shift_JIS and EUC-JP.
+    bool sjis_half_width = g.only_half_width && reads_as_text(g.sjis) && reads_as_text(g.euc);
     bool euc_half_width = g.sjis.characters == 0 && g.sjis.led_8e_8f > 0 && reads_as_text(g.euc);
-    if ((first == guessed_encoding::euc_jp && sjis_half_width) ||
-        (first == guessed_encoding::shift_jis && euc_half_width))
+    if (first == guessed_encoding::shift_jis && sjis_half_width)
+        return first;
+    if (first == guessed_encoding::euc_jp && (euc_half_width || (sjis_half_width && g.euc.low_rows > 0)))
+        return first;
+    if ((first == guessed_encoding::euc_jp && sjis_half_width) || (first == guessed_encoding::shift_jis && euc_half_width))
         return guessed_encoding::unknown;
-    return first;
+    return guess != guessed_encoding::unknown ? guess : first;
 }
 
 static const struct {

@@ -57,6 +57,10 @@ TEST(EncodingGuess, TellsEachEncodingOrSaysItCannot)
         {"\xba\xb0\xcb\xb0", unknown},
         {"\xb1", unknown},
         {"\xa4\xa2\xb4\xc1", unknown}, // あ漢 in EUC-JP, or ､｢ｴﾁ
+        // ＡＢＣ　カナ１ in EUC-JP: as half-width kana, punctuation at every other byte
+        {"\xa3\xc1\xa3\xc2\xa3\xc3\xa1\xa1\xa5\xab\xa5\xca\xa3\xb1", euc_jp},
+        {"\xa4\xb2\xa4\xb3", unknown},                 // ､ｲ､ｳ: too few to tell
+        {"\xbc\xde\xae\xdd\xa4\xc3\xde\xb0\xc0\xa1", unknown}, // ｼﾞｮﾝ､ﾃﾞｰﾀ｡
         // ｶﾅ in EUC-JP, or two common kanji in Shift_JIS; with あ too
         {"AB \x8e\xb6\x8e\xc5\r\n", unknown},
         {"\x8e\xb6\x8e\xc5\xa4\xa2", unknown},
@@ -126,6 +130,8 @@ TEST(EncodingGuess, TheLocalesEncodingFirst)
         {"AB \x8e\xb6\x8e\xc5\r\n", euc_jp, euc_jp}, // ｶﾅ as EUC-JP writes them
         {"AB \x8e\xb6\x8e\xc5\r\n", shift_jis, unknown},
         {"AB \x8e\xb6\x8e\xc5\r\n", utf8, unknown},
+        {"\xb1\xa4\xb2\xa4\xb3\xa1", shift_jis, shift_jis}, // ｱ､ｲ､ｳ｡: the locale settles it
+        {"\xb1\xa4\xb2\xa4\xb3\xa1", utf8, unknown},
         {"\xe0\xa1 ", shift_jis, shift_jis}, // a tie goes to the locale
         {"\xe0\xa1 ", euc_jp, euc_jp},
     };
