@@ -37,8 +37,8 @@ source "$1" || exit 3
 COMP_LINE=$2 COMP_POINT=$3 COMP_CWORD=$4
 shift 4
 COMP_WORDS=("$@")
-spec=$(complete -p "$1") || exit 4
-function=${spec#*-F } function=${function%% *}
+registered=$(complete -p "$1") || exit 4
+function=${registered#*-F } function=${function%% *}
 "$function" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
 for answer in "${COMPREPLY[@]}"; do printf '%s\0' "$answer"; done
 '''
@@ -268,7 +268,7 @@ class Installed(unittest.TestCase):
             # The default completion, as bash calls it for a command with none.
             script = r'''
 source "$1" || exit 3
-spec=$(complete -p -D) && loader=${spec#*-F } && loader=${loader%% *} || exit 4
+registered=$(complete -p -D) && loader=${registered#*-F } && loader=${loader%% *} || exit 4
 for command in zenfold-with zenfold-tables; do
     COMP_WORDS=("$command" "") COMP_CWORD=1 COMP_LINE="$command " COMP_POINT=${#COMP_LINE}
     "$loader" "$command" "" "$command"
