@@ -27,7 +27,7 @@ static int take_joined(output_cursor& o, const unsigned char*& run, const unsign
     if (next == end)
         return at_end ? -2 : 0;
     wchar_t second;
-    int next_used = decode_char(*scan.enc, next, (std::size_t)(end - next), at_end, second);
+    int next_used = decode_char(scan.enc, next, (std::size_t)(end - next), at_end, second);
     if (next_used == 0)
         return 0;
     std::uint16_t code = joined_code(c, second);
@@ -43,7 +43,7 @@ int take_char(output_cursor& o, const unsigned char*& run, const unsigned char* 
               bool at_end)
 {
     wchar_t c;
-    int used = decode_char(*scan.enc, s, (std::size_t)(end - s), at_end, c);
+    int used = decode_char(scan.enc, s, (std::size_t)(end - s), at_end, c);
     if (used == 0)
         return 0;
     if (begins_joined(c)) {

@@ -238,12 +238,11 @@ static void prepare_pair_marks(const encoding& enc)
 bool prepare_scan_tables(const encoding& enc, bool keep_line_ends)
 {
     bool crlf = !keep_line_ends;
-    scan.enc = &enc;
+    scan.enc = enc;
     scan.crlf = crlf;
     scan.lengths_from_entries = false;
     scan.marks_all_taken = false; // the cells it rests on are built anew below
     scan.joins = joined_count != 0;
-    scan.utf8 = enc.kind == encoding_kind::utf8;
     scan.by_pairs = enc.kind == encoding_kind::double_byte || enc.kind == encoding_kind::euc_jp;
     scan.euc_jp = enc.kind == encoding_kind::euc_jp;
     if (enc.kind == encoding_kind::double_byte)
@@ -262,13 +261,13 @@ bool prepare_scan_tables(const encoding& enc, bool keep_line_ends)
 
 void prepare_block_tables()
 {
-    prepare_classes(*scan.enc, scan.crlf);
+    prepare_classes(scan.enc, scan.crlf);
     prepare_first_bytes();
     if (scan.by_pairs) {
-        prepare_pair_marks(*scan.enc);
-        leave_joined_firsts(*scan.enc);
+        prepare_pair_marks(scan.enc);
+        leave_joined_firsts(scan.enc);
     } else
         scan.marks_all_taken = take_every_marked_window();
     if (scan.joins)
-        prepare_joined_marks(*scan.enc);
+        prepare_joined_marks(scan.enc);
 }

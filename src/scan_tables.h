@@ -34,9 +34,8 @@ inline constexpr int SAME_ENTRIES = 1024;
 inline constexpr std::uint16_t SLOW_ENTRY = 0xffff;
 
 struct scan_tables {
-    const encoding* enc = nullptr;
+    encoding enc;              // a copy: the caller's may be gone by the time the scans run
     bool crlf = true;          // line feeds written as CR LF, and marked
-    bool utf8 = false;         // byte scan: UTF-8, else single-byte
     bool by_pairs = false;     // double-byte encodings and EUC-JP
     mark_classes classes;
     // Byte scan: the block kernels take the length of a marked character

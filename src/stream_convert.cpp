@@ -152,6 +152,9 @@ static scan_end convert_buffer(text_output& out, const unsigned char*& p, const 
 
 bool convert_stream(text_input& in, text_output& out)
 {
+    // Each input starts as the first did: what one learned of its marks
+    // does not carry into the next.
+    scan.lengths_from_entries = false;
     bool at_end = false;
     for (;;) {
         const unsigned char* p = in.buf + in.pos;
