@@ -3,7 +3,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 
 #include "line_convert.h"
 #include "stream_convert.h"
@@ -22,9 +21,6 @@ bool load_table_set(const char* folder, const encoding& enc, bool keep_line_ends
     int n2 = std::snprintf(hankaku, sizeof hankaku, "%s%shankaku.def", folder, separator);
     if (n1 < 0 || n2 < 0 || (std::size_t)n2 >= sizeof hankaku || (std::size_t)n1 >= sizeof zenkaku)
         return false;
-    // ZENFOLD_KERNEL names the kernel to use (for tests and measurements);
-    // a name this build or processor cannot run leaves the choice as it is.
-    force_stream_kernel(std::getenv("ZENFOLD_KERNEL"));
     set_encoding = enc;
     keep_ends = keep_line_ends;
     load_table(zenkaku, zenkaku_table, set_encoding, table_lines);

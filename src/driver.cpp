@@ -55,6 +55,7 @@ int main(int, char**)
     int table_lines;
     if (!read_settings(keep_line_ends, table_lines))
         return 2;
+    use_kernel_setting();
     load_table_set("", text_encoding, keep_line_ends, table_lines);
 
     open_text_input(input, STDIN_FILENO, &text_encoding);

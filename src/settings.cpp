@@ -1,10 +1,11 @@
-// ZENFOLD_LINE_ENDS and ZENFOLD_ENCODING.
+// ZENFOLD_LINE_ENDS, ZENFOLD_ENCODING and ZENFOLD_KERNEL.
 #include "settings.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "messages.h"
+#include "stream_convert.h"
 
 line_ends_setting read_line_ends_setting()
 {
@@ -29,3 +30,5 @@ void report_unknown_encoding_setting(const char* name)
 {
     say({"unknown encoding \"", name, "\" in ZENFOLD_ENCODING"});
 }
+
+void use_kernel_setting() { force_stream_kernel(std::getenv("ZENFOLD_KERNEL")); }

@@ -1,5 +1,5 @@
-// The environment settings every driver reads: ZENFOLD_LINE_ENDS and
-// ZENFOLD_ENCODING.
+// The environment settings every driver reads: ZENFOLD_LINE_ENDS,
+// ZENFOLD_ENCODING and ZENFOLD_KERNEL.
 #pragma once
 
 enum class line_ends_setting { unset, crlf, keep, bad };
@@ -13,3 +13,8 @@ const char* encoding_setting();
 
 // Reports a ZENFOLD_ENCODING value that names no encoding known here.
 void report_unknown_encoding_setting(const char* name);
+
+// ZENFOLD_KERNEL names the kernel the stream conversion uses (for tests and
+// measurements); unset, empty, or a name this build or processor cannot
+// run leaves the choice to the processor. Drivers take it once, at start.
+void use_kernel_setting();

@@ -207,6 +207,7 @@ static int finish_standard_output(int status)
 int main(int argc, char** argv)
 {
     set_program_name("zenfold-with");
+    use_kernel_setting();
     if (!parse_with_options(argc, argv, options))
         return 2;
     switch (options.mode) {
