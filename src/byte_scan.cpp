@@ -55,10 +55,10 @@ bool prepare_byte_scan(const encoding& enc)
         else
             may_match[bytes[0]][bytes[1] / 8] |= (std::uint8_t)(1 << bytes[1] % 8);
     };
-    for_each_entry(stop_at);
+    for_each_entry(*scan.tables, stop_at);
     // A character that begins a joined pair is decoded, with the one after it.
-    for_each_joined_first(stop_at);
-    three_byte_codes = enc.kind == encoding_kind::utf8 && joined_count == 0;
+    for_each_joined_first(scan.tables->joined, stop_at);
+    three_byte_codes = enc.kind == encoding_kind::utf8 && scan.tables->joined.count == 0;
     stop_count = 0;
     stop_low = 0xff;
     stop_high = 0;
@@ -141,6 +141,7 @@ scan_end scan_bytes(output_cursor& o, const unsigned char*& p, const unsigned ch
 {
     const stop_test test;
     const bool codes_at_once = three_byte_codes;
+    const std::uint16_t* const direct_codes = scan.tables->direct_codes;
     const unsigned char* run = p;
     const unsigned char* s = p;
     while (s < limit) {

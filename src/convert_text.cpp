@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <memory>
 
 #include "line_convert.h"
 #include "stream_convert.h"
@@ -11,6 +12,7 @@
 static encoding set_encoding;
 static bool keep_ends;
 static bool stream_ready; // the byte-level path takes the loaded set
+static std::unique_ptr<conversion_tables> loaded;
 
 bool load_table_set(const char* folder, const encoding& enc, bool keep_line_ends, int table_lines)
 {
@@ -23,10 +25,12 @@ bool load_table_set(const char* folder, const encoding& enc, bool keep_line_ends
         return false;
     set_encoding = enc;
     keep_ends = keep_line_ends;
-    load_table(zenkaku, zenkaku_table, set_encoding, table_lines);
-    load_table(hankaku, hankaku_table, set_encoding, table_lines);
-    index_tables(set_encoding);
-    stream_ready = prepare_stream_conversion(set_encoding, keep_ends);
+    if (!loaded)
+        loaded = std::make_unique<conversion_tables>();
+    load_table(zenkaku, loaded->zenkaku, set_encoding, table_lines);
+    load_table(hankaku, loaded->hankaku, set_encoding, table_lines);
+    index_tables(*loaded, set_encoding);
+    stream_ready = prepare_stream_conversion(*loaded, set_encoding, keep_ends);
     return true;
 }
 
@@ -37,5 +41,5 @@ bool convert_text(text_input& in, text_output& out)
     in.enc = &set_encoding;
     if (stream_ready && !out.is_terminal)
         return convert_stream(in, out);
-    return convert_lines(in, out, set_encoding);
+    return convert_lines(*loaded, in, out, set_encoding);
 }

@@ -26,7 +26,7 @@ static std::size_t encode_line(const encoding& enc, const wchar_t* line, int len
     return n;
 }
 
-bool convert_lines(text_input& in, text_output& out, const encoding& enc)
+bool convert_lines(const conversion_tables& t, text_input& in, text_output& out, const encoding& enc)
 {
     int status = 1;
     int left = 0;
@@ -35,7 +35,7 @@ bool convert_lines(text_input& in, text_output& out, const encoding& enc)
         status = read_line(in, input_line + left, LINE_CAPACITY, length);
         length += left;
         int taken;
-        int converted = convert_line_part(input_line, length, status == READ_FULL, output_line, taken);
+        int converted = convert_line_part(t, input_line, length, status == READ_FULL, output_line, taken);
         left = length - taken;
         if (left != 0)
             input_line[0] = input_line[taken];

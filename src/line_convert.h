@@ -2,6 +2,7 @@
 #pragma once
 
 #include "encoding.h"
+#include "tables.h"
 #include "text_input.h"
 #include "text_output.h"
 
@@ -10,4 +11,4 @@
 // ended in a line feed gets one, and nothing closes the output. A line that
 // holds a character enc cannot encode is written empty. Returns false once
 // a write has failed.
-bool convert_lines(text_input& in, text_output& out, const encoding& enc);
+bool convert_lines(const conversion_tables& t, text_input& in, text_output& out, const encoding& enc);

@@ -24,7 +24,7 @@ static constexpr std::uint8_t REPLACE_PAIR = 3;
 static bool ascii_runs;
 
 // Whether c needs work: it has a code, or it may begin a joined pair.
-static bool has_code(wchar_t c) { return conversion_code(c) != 0 || begins_joined(c); }
+static bool has_code(wchar_t c) { return conversion_code(*scan.tables, c) != 0 || begins_joined(scan.tables->joined, c); }
 
 static void fill_pair_steps(int b0, std::uint8_t step) { std::memset(pair_step + (b0 << 8), step, 256); }
 
@@ -60,12 +60,12 @@ void prepare_pair_scan(const encoding& enc)
         }
     }
     // Only a pair that reads as one character of two bytes can be one.
-    for_each_entry([](wchar_t c) {
+    for_each_entry(*scan.tables, [](wchar_t c) {
         if (c >= 0x100 && c < 0x10000 && pair_step[c] == 2 && has_code(c))
             pair_step[c] = REPLACE_PAIR;
     });
     // One that may begin a joined pair is decoded, with the character after it.
-    for_each_joined_first([](wchar_t c) {
+    for_each_joined_first(scan.tables->joined, [](wchar_t c) {
         if (is_direct(c) && c >= 0x100)
             pair_step[c] = 0;
     });
@@ -89,6 +89,7 @@ static inline unsigned non_ascii_mask(const unsigned char* p)
 scan_end scan_pairs(output_cursor& o, const unsigned char*& p, const unsigned char* end, const unsigned char* limit,
                     bool at_end)
 {
+    const std::uint16_t* const direct_codes = scan.tables->direct_codes;
     const unsigned char* run = p;
     const unsigned char* s = p;
     while (s < limit) {

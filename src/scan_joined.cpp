@@ -5,14 +5,14 @@
 
 bool prepare_joined_entries(const encoding& enc, bool crlf)
 {
-    for (int i = 0; i < joined_count; ++i) {
-        const joined_pair& pair = joined_pairs[i];
+    for (int i = 0; i < scan.tables->joined.count; ++i) {
+        const joined_pair& pair = scan.tables->joined.pairs[i];
         unsigned char bytes[MAX_CHAR_BYTES];
         int first = encode_char(enc, pair.first, bytes);
         int second = encode_char(enc, pair.second, bytes);
         wchar_t chars[2];
         mark_entry& e = mark_entries[pair.code];
-        int out_length = encode_entry(enc, crlf, chars, replacement_of(pair.code, chars), e);
+        int out_length = encode_entry(enc, crlf, chars, replacement_of(*scan.tables, pair.code, chars), e);
         if (first <= 0 || second <= 0 || out_length < 0)
             return false;
         e.in_length = first + second;
@@ -23,7 +23,7 @@ bool prepare_joined_entries(const encoding& enc, bool crlf)
 
 void leave_joined_firsts(const encoding& enc)
 {
-    for_each_joined_first([&](wchar_t c) {
+    for_each_joined_first(scan.tables->joined, [&](wchar_t c) {
         unsigned char bytes[MAX_CHAR_BYTES];
         int n = encode_char(enc, c, bytes);
         if (n == 1) {
@@ -43,7 +43,7 @@ joined_first joined_firsts[JOINED_SLOTS];
 // The mark value of c standing alone.
 static std::uint32_t alone_value(wchar_t c)
 {
-    std::uint16_t code = conversion_code(c);
+    std::uint16_t code = conversion_code(*scan.tables, c);
     return code != 0 ? mark_value(code) : NO_WORK_VALUE;
 }
 
@@ -68,20 +68,20 @@ static void prepare_joined_firsts(const encoding& enc)
     static int taken_count;
     while (taken_count > 0)
         joined_firsts[taken[--taken_count]] = joined_first{};
-    for (int i = 0; i < joined_count;) {
+    for (int i = 0; i < scan.tables->joined.count;) {
         // The pairs of one first character; it is told from its bytes only
         // where all of them are.
         int from = i;
         joined_first e{};
-        e.alone = alone_value(joined_pairs[from].first);
-        bool known = byte_key_of(enc, joined_pairs[i].first, e.key);
+        e.alone = alone_value(scan.tables->joined.pairs[from].first);
+        bool known = byte_key_of(enc, scan.tables->joined.pairs[i].first, e.key);
         for (int n = 0; n < JOINED_SECONDS; ++n)
             e.seconds[n] = UNUSED_KEY, e.values[n] = e.alone;
-        for (; i < joined_count && joined_pairs[i].first == joined_pairs[from].first; ++i) {
+        for (; i < scan.tables->joined.count && scan.tables->joined.pairs[i].first == scan.tables->joined.pairs[from].first; ++i) {
             int n = i - from;
-            known = n < JOINED_SECONDS && byte_key_of(enc, joined_pairs[i].second, e.seconds[n]) && known;
+            known = n < JOINED_SECONDS && byte_key_of(enc, scan.tables->joined.pairs[i].second, e.seconds[n]) && known;
             if (known)
-                e.values[n] = mark_value(joined_pairs[i].code);
+                e.values[n] = mark_value(scan.tables->joined.pairs[i].code);
         }
         if (!known)
             continue;
@@ -95,13 +95,13 @@ static void prepare_joined_firsts(const encoding& enc)
 
 static void prepare_joined_columns(const encoding& enc)
 {
-    for (int i = 0; i < joined_count; ++i) {
-        const joined_pair& pair = joined_pairs[i];
+    for (int i = 0; i < scan.tables->joined.count; ++i) {
+        const joined_pair& pair = scan.tables->joined.pairs[i];
         unsigned char first[MAX_CHAR_BYTES] = {}, second[MAX_CHAR_BYTES] = {};
         if (encode_char(enc, pair.first, first) != 1 || enc.lead[first[0]] || is_invalid_char(pair.first))
             continue;
         std::uint32_t* column = pair_marks + first[0];
-        if (i == 0 || pair.first != joined_pairs[i - 1].first)
+        if (i == 0 || pair.first != scan.tables->joined.pairs[i - 1].first)
             for (int b = 0; b < 256; ++b)
                 column[b << 8] = alone_value(pair.first);
         bool one_byte = encode_char(enc, pair.second, second) == 1 && !enc.lead[second[0]] &&

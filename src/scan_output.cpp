@@ -30,7 +30,7 @@ static int take_joined(output_cursor& o, const unsigned char*& run, const unsign
     int next_used = decode_char(scan.enc, next, (std::size_t)(end - next), at_end, second);
     if (next_used == 0)
         return 0;
-    std::uint16_t code = joined_code(c, second);
+    std::uint16_t code = joined_code(scan.tables->joined, c, second);
     if (code == 0)
         return -2;
     // (The entry takes the bytes of both characters.)
@@ -46,12 +46,12 @@ int take_char(output_cursor& o, const unsigned char*& run, const unsigned char* 
     int used = decode_char(scan.enc, s, (std::size_t)(end - s), at_end, c);
     if (used == 0)
         return 0;
-    if (begins_joined(c)) {
+    if (begins_joined(scan.tables->joined, c)) {
         int joined = take_joined(o, run, s, used, end, at_end, c);
         if (joined != -2)
             return joined;
     }
-    std::uint16_t code = conversion_code(c);
+    std::uint16_t code = conversion_code(*scan.tables, c);
     if (code != 0) {
         const mark_entry& e = mark_entries[code];
         bool ok = e.in_length == used ? o.put_entry(run, s, e) : put_code(o, run, s, s + used, code);

@@ -50,15 +50,15 @@ static bool prepare_entries(const encoding& enc, bool crlf)
     line_feed.bytes[1] = '\n';
     scan.most_out_per_in = 2;
     bool ok = true;
-    for_each_entry([&](wchar_t c) {
-        std::uint16_t code = conversion_code(c);
+    for_each_entry(*scan.tables, [&](wchar_t c) {
+        std::uint16_t code = conversion_code(*scan.tables, c);
         unsigned char bytes[MAX_CHAR_BYTES];
         int length = encode_char(enc, c, bytes);
         if (code == 0 || !ok)
             return;
         wchar_t chars[2];
         mark_entry& e = mark_entries[code];
-        int out_length = length <= 0 ? -1 : encode_entry(enc, crlf, chars, replacement_of(code, chars), e);
+        int out_length = length <= 0 ? -1 : encode_entry(enc, crlf, chars, replacement_of(*scan.tables, code, chars), e);
         if (out_length < 0) {
             ok = false;
             return;
@@ -131,13 +131,13 @@ static void prepare_classes(const encoding& enc, bool crlf)
         static const unsigned char three_byte = 0x8f;
         mark_window(&three_byte, 1);
     }
-    for_each_entry([&](wchar_t c) {
+    for_each_entry(*scan.tables, [&](wchar_t c) {
         unsigned char bytes[MAX_CHAR_BYTES];
         int n = encode_char(enc, c, bytes);
-        if (n > 0 && conversion_code(c) != 0)
+        if (n > 0 && conversion_code(*scan.tables, c) != 0)
             mark_window(bytes, n);
     });
-    for_each_joined_first([&](wchar_t c) {
+    for_each_joined_first(scan.tables->joined, [&](wchar_t c) {
         unsigned char bytes[MAX_CHAR_BYTES];
         int n = encode_char(enc, c, bytes);
         if (n > 0)
@@ -173,7 +173,7 @@ static void prepare_byte_marks(const encoding& enc)
     // The first bytes of three-byte table characters get tables.
     bool begins_entry[256] = {};
     if (enc.kind == encoding_kind::utf8)
-        for_each_entry([&](wchar_t c) {
+        for_each_entry(*scan.tables, [&](wchar_t c) {
             unsigned char bytes[MAX_CHAR_BYTES];
             if (encode_char(enc, c, bytes) == 3)
                 begins_entry[bytes[0]] = true;
@@ -193,7 +193,7 @@ static void prepare_byte_marks(const encoding& enc)
         // E0 and ED take fewer second bytes than the others.
         int x_low = b == 0xe0 ? 0xa0 : 0x80, x_high = b == 0xed ? 0x9f : 0xbf;
         for (int x = 0x80; x <= 0xbf; ++x) {
-            const std::uint16_t* codes = direct_codes + ((b & 0x0f) << 12 | (x & 0x3f) << 6);
+            const std::uint16_t* codes = scan.tables->direct_codes + ((b & 0x0f) << 12 | (x & 0x3f) << 6);
             std::uint32_t* cells = byte_marks + base + x + (0x80 << 8);
             bool well_formed = x >= x_low && x <= x_high;
             for (int y = 0; y < 0x40; ++y)
@@ -227,7 +227,7 @@ static void prepare_pair_marks(const encoding& enc)
             first = 0x100;
         }
         for (int b1 = 0; b1 < 256; ++b1) {
-            std::uint16_t code = direct_codes[b0 << 8 | b1];
+            std::uint16_t code = scan.tables->direct_codes[b0 << 8 | b1];
             column[b1 << 8] = b1 < first || b1 > last ? alone : code == 0 ? no_work : mark_value(code);
         }
         if (scan.crlf && first <= '\n')
@@ -235,14 +235,15 @@ static void prepare_pair_marks(const encoding& enc)
     }
 }
 
-bool prepare_scan_tables(const encoding& enc, bool keep_line_ends)
+bool prepare_scan_tables(const conversion_tables& t, const encoding& enc, bool keep_line_ends)
 {
     bool crlf = !keep_line_ends;
+    scan.tables = &t;
     scan.enc = enc;
     scan.crlf = crlf;
     scan.lengths_from_entries = false;
     scan.marks_all_taken = false; // the cells it rests on are built anew below
-    scan.joins = joined_count != 0;
+    scan.joins = scan.tables->joined.count != 0;
     scan.by_pairs = enc.kind == encoding_kind::double_byte || enc.kind == encoding_kind::euc_jp;
     scan.euc_jp = enc.kind == encoding_kind::euc_jp;
     if (enc.kind == encoding_kind::double_byte)
@@ -252,7 +253,7 @@ bool prepare_scan_tables(const encoding& enc, bool keep_line_ends)
     for (int b = 0; b < 256; ++b)
         scan.byte_entry[b] = !stands_alone(enc, b) ? SLOW_ENTRY
                              : b == '\n' && crlf  ? LINE_FEED_ENTRY
-                                                  : direct_codes[b];
+                                                  : scan.tables->direct_codes[b];
     if (!scan.by_pairs)
         prepare_byte_marks(enc);
     leave_joined_firsts(enc);

@@ -34,6 +34,7 @@ inline constexpr int SAME_ENTRIES = 1024;
 inline constexpr std::uint16_t SLOW_ENTRY = 0xffff;
 
 struct scan_tables {
+    const conversion_tables* tables = nullptr; // the set the scans convert by
     encoding enc;              // a copy: the caller's may be gone by the time the scans run
     bool crlf = true;          // line feeds written as CR LF, and marked
     bool by_pairs = false;     // double-byte encodings and EUC-JP
@@ -73,16 +74,16 @@ struct scan_tables {
 extern scan_tables scan;
 extern mark_entry mark_entries[FIRST_SAME_ENTRY + SAME_ENTRIES];
 
-// Calls f for every character listed in zenkaku_table, whatever its code,
-// and for each of its other byte forms (table_twins).
-template <typename F> void for_each_entry(F f)
+// Calls f for every character listed in the zenkaku lines of t, whatever
+// its code, and for each of its other byte forms (table_twins).
+template <typename F> void for_each_entry(const conversion_tables& t, F f)
 {
     for (int line : {SINGLE_LINE, PAIR_LINE})
-        for (int p = 0; p < zenkaku_table[line].length; ++p) {
+        for (int p = 0; p < t.zenkaku[line].length; ++p) {
             wchar_t twins[2];
-            for (int k = table_twins(zenkaku_table[line].text[p], twins); k > 0; --k)
+            for (int k = table_twins(t, t.zenkaku[line].text[p], twins); k > 0; --k)
                 f(twins[k - 1]);
-            f(zenkaku_table[line].text[p]);
+            f(t.zenkaku[line].text[p]);
         }
 }
 
@@ -90,9 +91,10 @@ template <typename F> void for_each_entry(F f)
 // number of bytes, or -1 if a character has none or they do not fit.
 int encode_entry(const encoding& enc, bool crlf, const wchar_t* chars, int count, mark_entry& e);
 
-// Builds scan for enc from the indexed tables, with line feeds written as CR
-// LF unless keep_line_ends. Returns false when a replacement cannot be encoded.
-bool prepare_scan_tables(const encoding& enc, bool keep_line_ends);
+// Builds scan for enc from the indexed tables t, which must outlive the
+// conversion, with line feeds written as CR LF unless keep_line_ends.
+// Returns false when a replacement cannot be encoded.
+bool prepare_scan_tables(const conversion_tables& t, const encoding& enc, bool keep_line_ends);
 
 // Goes through every window the mark classes let through, as far as the
 // byte scan's lookup tells them apart, and gives those that need no work

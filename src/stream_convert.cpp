@@ -80,9 +80,9 @@ static const block_kernel* widest_kernel()
     return nullptr;
 }
 
-bool prepare_stream_conversion(const encoding& enc, bool keep_line_ends)
+bool prepare_stream_conversion(const conversion_tables& t, const encoding& enc, bool keep_line_ends)
 {
-    if (enc.kind == encoding_kind::system || !prepare_scan_tables(enc, keep_line_ends))
+    if (enc.kind == encoding_kind::system || !prepare_scan_tables(t, enc, keep_line_ends))
         return false;
     if (scan.by_pairs)
         prepare_pair_scan(enc);
@@ -96,7 +96,7 @@ bool prepare_stream_conversion(const encoding& enc, bool keep_line_ends)
     kernel_blocks = !kernel          ? nullptr
                     : scan.by_pairs ? (scan.joins ? kernel->joined_pairs : kernel->pairs)
                                     : (scan.joins ? kernel->joined_bytes : kernel->bytes);
-    scan_after_stop = joined_count != 0 ? SCAN_AFTER_JOINED_STOP : 1;
+    scan_after_stop = scan.tables->joined.count != 0 ? SCAN_AFTER_JOINED_STOP : 1;
     return true;
 }
 

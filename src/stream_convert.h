@@ -4,15 +4,16 @@
 #pragma once
 
 #include "encoding.h"
+#include "tables.h"
 #include "text_input.h"
 #include "text_output.h"
 
-// Prepares the byte tables for enc from the loaded and indexed tables, for
-// text-mode output (line feeds as CR LF) or, with keep_line_ends, for raw
-// output (line feeds as they are). Returns false when enc or the tables
-// need the line-by-line path: the system's conversion, or a UTF-8 table
-// entry that is a lone continuation byte.
-bool prepare_stream_conversion(const encoding& enc, bool keep_line_ends);
+// Prepares the byte tables for enc from the indexed tables t, which must
+// outlive the conversion, for text-mode output (line feeds as CR LF) or,
+// with keep_line_ends, for raw output (line feeds as they are). Returns
+// false when enc or the tables need the line-by-line path: the system's
+// conversion, or a UTF-8 table entry that is a lone continuation byte.
+bool prepare_stream_conversion(const conversion_tables& t, const encoding& enc, bool keep_line_ends);
 
 // Converts the rest of in to out; in text mode it closes with the two line
 // ends that end the last line and the output, with keep_line_ends it adds

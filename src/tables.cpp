@@ -3,24 +3,22 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "cp932_twins.h"
-#include "joined_pairs.h"
 #include "line_reader.h"
 #include "text_input.h"
 
 static constexpr wchar_t BYTE_ORDER_MARK = 0xfeff;
 
-line_buffer zenkaku_table[TABLE_LINES];
-line_buffer hankaku_table[TABLE_LINES];
-
 void load_table(const char* name, line_buffer table[TABLE_LINES], const encoding& enc, int lines)
 {
-    static text_input file;
     for (int line = 0; line < TABLE_LINES; ++line) {
         table[line].length = 0;
         table[line].text[0] = 0;
     }
+    auto owned = std::make_unique<text_input>(); // its buffer is too large for a small stack
+    text_input& file = *owned;
     if (!open_text_file(file, name, &enc))
         return;
     // A byte order mark, which some editors put at the start of UTF-8
@@ -38,137 +36,121 @@ void load_table(const char* name, line_buffer table[TABLE_LINES], const encoding
     close_text_input(file);
 }
 
-std::uint16_t direct_codes[DIRECT_LIMIT];
-
-struct far_entry {
-    wchar_t c;
-    int order; // later entries win
-    std::uint16_t code;
-};
-static far_entry far_entries[2 * (LINE_CAPACITY - 1)];
-static int far_count;
-
-static std::uint16_t single_code(int p)
+static std::uint16_t single_code(const conversion_tables& t, int p)
 {
-    return p < hankaku_table[SINGLE_LINE].length ? (std::uint16_t)(SINGLE_CODE + p) : 0;
+    return p < t.hankaku[SINGLE_LINE].length ? (std::uint16_t)(SINGLE_CODE + p) : 0;
 }
 
-static std::uint16_t pair_code(int p)
+static std::uint16_t pair_code(const conversion_tables& t, int p)
 {
-    return 2 * p + 1 < hankaku_table[PAIR_LINE].length ? (std::uint16_t)(PAIR_CODE + p) : 0;
+    return 2 * p + 1 < t.hankaku[PAIR_LINE].length ? (std::uint16_t)(PAIR_CODE + p) : 0;
 }
 
-// The characters given a code in direct_codes, so that building the index
-// anew clears just those: the rest of it stays untouched, as at start. A
-// character may bring two other forms (twins, all below DIRECT_LIMIT).
-static wchar_t direct_chars[3 * 2 * (LINE_CAPACITY - 1)];
-static int direct_count;
+int table_twins(const conversion_tables& t, wchar_t c, wchar_t out[2]) { return t.twins ? cp932_twins(c, out) : 0; }
 
-// Whether the tables were indexed for CP932, whose twins are one character.
-static bool twins_in_force;
-
-int table_twins(wchar_t c, wchar_t out[2]) { return twins_in_force ? cp932_twins(c, out) : 0; }
-
-static void set_code(wchar_t c, std::uint16_t code)
+static void set_code(conversion_tables& t, wchar_t c, std::uint16_t code)
 {
     wchar_t twins[2];
-    for (int k = table_twins(c, twins); k > 0; --k) {
-        direct_codes[char_value(twins[k - 1])] = code;
-        direct_chars[direct_count++] = twins[k - 1];
+    for (int k = table_twins(t, c, twins); k > 0; --k) {
+        t.direct_codes[char_value(twins[k - 1])] = code;
+        t.direct_chars[t.direct_count++] = twins[k - 1];
     }
     if (char_value(c) < DIRECT_LIMIT) {
-        direct_codes[char_value(c)] = code;
-        direct_chars[direct_count++] = c;
+        t.direct_codes[char_value(c)] = code;
+        t.direct_chars[t.direct_count++] = c;
     } else {
-        far_entries[far_count] = {c, far_count, code};
-        ++far_count;
+        t.far[t.far_count] = {c, t.far_count, code};
+        ++t.far_count;
     }
 }
 
-void index_tables(const encoding& enc)
+void index_tables(conversion_tables& t, const encoding& enc)
 {
-    for (int i = 0; i < direct_count; ++i)
-        direct_codes[char_value(direct_chars[i])] = 0;
-    direct_count = 0;
-    twins_in_force = enc.cp932;
-    far_count = 0;
+    for (int i = 0; i < t.direct_count; ++i)
+        t.direct_codes[char_value(t.direct_chars[i])] = 0;
+    t.direct_count = 0;
+    t.far_count = 0;
+    t.twins = enc.cp932;
     // The pair line first, so that the single line overrides it; within a
     // line, later positions override earlier ones.
-    const line_buffer& pairs = zenkaku_table[PAIR_LINE];
+    const line_buffer& pairs = t.zenkaku[PAIR_LINE];
     for (int p = 0; p < pairs.length; ++p)
-        set_code(pairs.text[p], pair_code(p));
-    const line_buffer& singles = zenkaku_table[SINGLE_LINE];
+        set_code(t, pairs.text[p], pair_code(t, p));
+    const line_buffer& singles = t.zenkaku[SINGLE_LINE];
     for (int p = 0; p < singles.length; ++p)
-        set_code(singles.text[p], single_code(p));
+        set_code(t, singles.text[p], single_code(t, p));
     // Sort by character, the last set first, and keep that one of each.
-    std::sort(far_entries, far_entries + far_count, [](const far_entry& a, const far_entry& b) {
+    using far_entry = conversion_tables::far_entry;
+    std::sort(t.far, t.far + t.far_count, [](const far_entry& a, const far_entry& b) {
         return a.c != b.c ? a.c < b.c : a.order > b.order;
     });
     int kept = 0;
-    for (int i = 0; i < far_count; ++i)
-        if (kept == 0 || far_entries[kept - 1].c != far_entries[i].c)
-            far_entries[kept++] = far_entries[i];
-    far_count = kept;
-    index_joined_pairs();
+    for (int i = 0; i < t.far_count; ++i)
+        if (kept == 0 || t.far[kept - 1].c != t.far[i].c)
+            t.far[kept++] = t.far[i];
+    t.far_count = kept;
+    index_joined_pairs(t.joined, t.zenkaku[JOINED_LINE], t.hankaku[JOINED_LINE], t.twins);
 }
 
-std::uint16_t far_conversion_code(wchar_t c)
+std::uint16_t far_conversion_code(const conversion_tables& t, wchar_t c)
 {
-    const far_entry* begin = far_entries;
-    const far_entry* end = far_entries + far_count;
+    using far_entry = conversion_tables::far_entry;
+    const far_entry* begin = t.far;
+    const far_entry* end = t.far + t.far_count;
     const far_entry* found =
         std::lower_bound(begin, end, c, [](const far_entry& e, wchar_t value) { return e.c < value; });
     return found != end && found->c == c ? found->code : 0;
 }
 
-int replacement_of(std::uint16_t code, wchar_t out[2])
+int replacement_of(const conversion_tables& t, std::uint16_t code, wchar_t out[2])
 {
     if (code >= JOINED_CODE) {
-        out[0] = hankaku_table[JOINED_LINE].text[code - JOINED_CODE];
+        out[0] = t.hankaku[JOINED_LINE].text[code - JOINED_CODE];
         return 1;
     }
     if (code >= PAIR_CODE) {
-        const wchar_t* pair = hankaku_table[PAIR_LINE].text + 2 * (code - PAIR_CODE);
+        const wchar_t* pair = t.hankaku[PAIR_LINE].text + 2 * (code - PAIR_CODE);
         out[0] = pair[0];
         out[1] = pair[1];
         return 2;
     }
-    out[0] = hankaku_table[SINGLE_LINE].text[code - SINGLE_CODE];
+    out[0] = t.hankaku[SINGLE_LINE].text[code - SINGLE_CODE];
     return 1;
 }
 
 // Appends the replacement for code, or c itself when code is 0, to output
 // at n; returns the new length.
-static int append_replacement(std::uint16_t code, wchar_t c, wchar_t* output, int n)
+static int append_replacement(const conversion_tables& t, std::uint16_t code, wchar_t c, wchar_t* output, int n)
 {
     if (code == 0) {
         output[n++] = c;
         return n;
     }
-    return n + replacement_of(code, output + n);
+    return n + replacement_of(t, code, output + n);
 }
 
-int convert_line_part(const wchar_t* input, int length, bool goes_on, wchar_t* output, int& taken)
+int convert_line_part(const conversion_tables& t, const wchar_t* input, int length, bool goes_on, wchar_t* output,
+                      int& taken)
 {
     int n = 0;
     int i = 0;
-    if (joined_count == 0) {
+    if (t.joined.count == 0) {
         for (; i < length; ++i)
-            n = append_replacement(conversion_code(input[i]), input[i], output, n);
+            n = append_replacement(t, conversion_code(t, input[i]), input[i], output, n);
     } else {
         for (; i < length; ++i) {
             wchar_t c = input[i];
-            if (begins_joined(c)) {
+            if (begins_joined(t.joined, c)) {
                 if (i + 1 == length && goes_on)
                     break; // the next part may complete its pair
-                std::uint16_t code = i + 1 < length ? joined_code(c, input[i + 1]) : 0;
+                std::uint16_t code = i + 1 < length ? joined_code(t.joined, c, input[i + 1]) : 0;
                 if (code != 0) {
-                    n = append_replacement(code, c, output, n);
+                    n = append_replacement(t, code, c, output, n);
                     ++i;
                     continue;
                 }
             }
-            n = append_replacement(conversion_code(c), c, output, n);
+            n = append_replacement(t, conversion_code(t, c), c, output, n);
         }
     }
     output[n] = 0;
@@ -176,49 +158,8 @@ int convert_line_part(const wchar_t* input, int length, bool goes_on, wchar_t* o
     return n;
 }
 
-int convert_line(const wchar_t* input, int length, wchar_t* output)
+int convert_line(const conversion_tables& t, const wchar_t* input, int length, wchar_t* output)
 {
     int taken;
-    return convert_line_part(input, length, false, output, taken);
-}
-
-bool same_char(wchar_t a, wchar_t b)
-{
-    wchar_t twins[2];
-    int n = a == b ? 0 : table_twins(a, twins);
-    return a == b || (n > 0 && twins[0] == b) || (n > 1 && twins[1] == b);
-}
-
-// The last position of c in line, or -1.
-static int last_position(const line_buffer& line, wchar_t c)
-{
-    for (int p = line.length - 1; p >= 0; --p)
-        if (same_char(line.text[p], c))
-            return p;
-    return -1;
-}
-
-int convert_line_plain(const wchar_t* input, int length, wchar_t* output)
-{
-    int n = 0;
-    for (int i = 0; i < length; ++i) {
-        wchar_t c = input[i];
-        std::uint16_t code = i + 1 < length ? joined_code_plain(c, input[i + 1]) : 0;
-        if (code != 0) {
-            n = append_replacement(code, c, output, n);
-            ++i;
-            continue;
-        }
-        int p = last_position(zenkaku_table[SINGLE_LINE], c);
-        if (p >= 0) {
-            code = single_code(p);
-        } else {
-            p = last_position(zenkaku_table[PAIR_LINE], c);
-            if (p >= 0)
-                code = pair_code(p);
-        }
-        n = append_replacement(code, c, output, n);
-    }
-    output[n] = 0;
-    return n;
+    return convert_line_part(t, input, length, false, output, taken);
 }

@@ -57,7 +57,7 @@ TEST_P(StreamConversion, WritesWhatTheLineLoopWrites)
         bool keep = round % 2 == 1;
         // Tables of random pieces, decoded as their lines would be; joined
         // lines in two rounds of three.
-        for (line_buffer* table : {zenkaku_table, hankaku_table})
+        for (line_buffer* table : {test_tables().zenkaku, test_tables().hankaku})
             for (int l : {SINGLE_LINE, PAIR_LINE, JOINED_LINE}) {
                 std::string bytes;
                 for (int i = l == JOINED_LINE && round % 3 == 0 ? 0 : (int)(random() % 8); i > 0; --i)
@@ -70,7 +70,7 @@ TEST_P(StreamConversion, WritesWhatTheLineLoopWrites)
                 table[l].text[length] = 0;
                 table[l].length = length;
             }
-        index_tables(enc);
+        index_tables(test_tables(), enc);
         std::string text;
         // Mostly plain runs, some dense with table characters.
         int plain = (int)(random() % 4);
@@ -85,7 +85,7 @@ TEST_P(StreamConversion, WritesWhatTheLineLoopWrites)
             for (std::size_t c = 0; c < std::size(chunks); ++c)
                 expected[kind][c] = convert(enc, text, (stream_kind)kind, chunks[c], false, keep);
         for_each_kernel([&](const char* kernel) {
-            if (!prepare_stream_conversion(enc, keep))
+            if (!prepare_stream_conversion(test_tables(), enc, keep))
                 return;
             ASSERT_STREQ(stream_kernel_in_use(), kernel);
             for (int kind = 0; kind < 2; ++kind)
@@ -109,13 +109,13 @@ TEST_P(StreamConversion, KeptLineEndsCopyAnyBytes)
     const encoding_case& ec = GetParam();
     encoding enc;
     ASSERT_TRUE(encoding_for_codeset(ec.codeset, enc));
-    for (line_buffer* table : {zenkaku_table, hankaku_table})
+    for (line_buffer* table : {test_tables().zenkaku, test_tables().hankaku})
         for (int l : {SINGLE_LINE, PAIR_LINE, JOINED_LINE}) {
             table[l].length = 0;
             table[l].text[0] = 0;
         }
-    index_tables(enc);
-    ASSERT_TRUE(prepare_stream_conversion(enc, true));
+    index_tables(test_tables(), enc);
+    ASSERT_TRUE(prepare_stream_conversion(test_tables(), enc, true));
     std::mt19937 random(7);
     for (int round = 0; round < 40; ++round) {
         std::string text;
@@ -135,16 +135,16 @@ TEST_P(StreamConversion, LongRunsAcrossBuffers)
     encoding enc;
     ASSERT_TRUE(encoding_for_codeset(ec.codeset, enc));
     std::vector<wchar_t> from = decode_all(enc, ec.pieces[6 % ec.pieces.size()]);
-    for (line_buffer* table : {zenkaku_table, hankaku_table})
+    for (line_buffer* table : {test_tables().zenkaku, test_tables().hankaku})
         for (int l : {SINGLE_LINE, PAIR_LINE, JOINED_LINE}) {
             table[l].length = 0;
             table[l].text[0] = 0;
         }
-    zenkaku_table[SINGLE_LINE].text[0] = from[0];
-    zenkaku_table[SINGLE_LINE].length = 1;
-    hankaku_table[SINGLE_LINE].text[0] = L'#';
-    hankaku_table[SINGLE_LINE].length = 1;
-    index_tables(enc);
+    test_tables().zenkaku[SINGLE_LINE].text[0] = from[0];
+    test_tables().zenkaku[SINGLE_LINE].length = 1;
+    test_tables().hankaku[SINGLE_LINE].text[0] = L'#';
+    test_tables().hankaku[SINGLE_LINE].length = 1;
+    index_tables(test_tables(), enc);
     std::mt19937 random(5);
     std::string text;
     while (text.size() < 3 * INPUT_BUFFER) {
@@ -153,7 +153,7 @@ TEST_P(StreamConversion, LongRunsAcrossBuffers)
     }
     for (bool keep : {false, true})
         for_each_kernel([&](const char* kernel) {
-            ASSERT_TRUE(prepare_stream_conversion(enc, keep));
+            ASSERT_TRUE(prepare_stream_conversion(test_tables(), enc, keep));
             for (std::size_t chunk : {(std::size_t)4093, INPUT_BUFFER})
                 EXPECT_TRUE(convert(enc, text, stream_kind::file, chunk, true, keep) ==
                             convert(enc, text, stream_kind::file, chunk, false, keep))
@@ -179,14 +179,14 @@ TEST(StreamConversionLargeTables, WritesWhatTheLineLoopWrites)
                     pool.push_back(k);
             }
         std::shuffle(pool.begin(), pool.end(), random);
-        for (line_buffer* table : {zenkaku_table, hankaku_table})
+        for (line_buffer* table : {test_tables().zenkaku, test_tables().hankaku})
             for (int l : {SINGLE_LINE, PAIR_LINE, JOINED_LINE}) {
                 table[l].length = 0;
                 table[l].text[0] = 0;
             }
         // The first 300 are listed, the last 50 of them with no replacement.
-        line_buffer& from = zenkaku_table[SINGLE_LINE];
-        line_buffer& to = hankaku_table[SINGLE_LINE];
+        line_buffer& from = test_tables().zenkaku[SINGLE_LINE];
+        line_buffer& to = test_tables().hankaku[SINGLE_LINE];
         for (int i = 0; i < 300; ++i)
             from.text[i] = pool[i];
         for (int i = 0; i < 250; ++i)
@@ -194,7 +194,7 @@ TEST(StreamConversionLargeTables, WritesWhatTheLineLoopWrites)
         from.length = 300;
         to.length = 250;
         from.text[300] = to.text[250] = 0;
-        index_tables(enc);
+        index_tables(test_tables(), enc);
         // Text of pool characters, listed or not, among ASCII and line feeds.
         std::vector<wchar_t> chars;
         for (int i = 0; i < 20000; ++i)
@@ -207,7 +207,7 @@ TEST(StreamConversionLargeTables, WritesWhatTheLineLoopWrites)
         for (bool keep : {false, true}) {
             std::string expected = convert(enc, text, stream_kind::file, INPUT_BUFFER, false, keep);
             for_each_kernel([&](const char* kernel) {
-                ASSERT_TRUE(prepare_stream_conversion(enc, keep));
+                ASSERT_TRUE(prepare_stream_conversion(test_tables(), enc, keep));
                 EXPECT_TRUE(convert(enc, text, stream_kind::file, INPUT_BUFFER, true, keep) == expected)
                     << codeset << " kernel " << kernel << (keep ? " keeping line ends" : "");
             });
@@ -245,7 +245,7 @@ TEST(StreamConversionPairs, RunsOfLeadBytesAcrossBlocks)
             text += std::string((std::size_t)(length % 67), 'x') + std::string((std::size_t)length, (char)lead) + "\n";
         for (bool keep : {false, true})
             for_each_kernel([&](const char* kernel) {
-                ASSERT_TRUE(prepare_stream_conversion(enc, keep));
+                ASSERT_TRUE(prepare_stream_conversion(test_tables(), enc, keep));
                 for (std::size_t chunk : {(std::size_t)131, INPUT_BUFFER})
                     ASSERT_EQ(show_bytes(convert(enc, text, stream_kind::file, chunk, true, keep)),
                               show_bytes(convert(enc, text, stream_kind::file, chunk, false, keep)))
@@ -261,10 +261,10 @@ TEST(StreamConversionAgain, PreparingForAnotherEncodingStartsAfresh)
     set_utf8(utf8);
     set_single_byte(latin1);
     set_single_entry(0x30a2, L'a'); // ア, E3 82 A2 in UTF-8
-    ASSERT_TRUE(prepare_stream_conversion(utf8, false));
+    ASSERT_TRUE(prepare_stream_conversion(test_tables(), utf8, false));
     EXPECT_EQ(convert(utf8, "\xe3\x82\xa2", stream_kind::file, INPUT_BUFFER, true), "a\r\n\r\n");
     set_single_entry(0xe3, L'b'); // the byte E3 in ISO-8859-1
-    ASSERT_TRUE(prepare_stream_conversion(latin1, false));
+    ASSERT_TRUE(prepare_stream_conversion(test_tables(), latin1, false));
     EXPECT_EQ(convert(latin1, "\xe3\x82\xa2", stream_kind::file, INPUT_BUFFER, true), "b\x82\xa2\r\n\r\n");
 }
 

@@ -30,15 +30,15 @@ TEST(StreamConversionJoined, PairsJoinAcrossReadsBlocksAndLineParts)
         std::vector<wchar_t> full_ka = decode_all(enc, c.full_ka), full_mark = decode_all(enc, c.full_mark),
                              ga = decode_all(enc, c.ga);
         set_single_entry(ka[0], full_ka[0]);
-        zenkaku_table[SINGLE_LINE].text[1] = mark[0];
-        hankaku_table[SINGLE_LINE].text[1] = full_mark[0];
-        zenkaku_table[SINGLE_LINE].length = hankaku_table[SINGLE_LINE].length = 2;
-        zenkaku_table[JOINED_LINE].text[0] = ka[0];
-        zenkaku_table[JOINED_LINE].text[1] = mark[0];
-        hankaku_table[JOINED_LINE].text[0] = ga[0];
-        zenkaku_table[JOINED_LINE].length = 2;
-        hankaku_table[JOINED_LINE].length = 1;
-        index_tables(enc);
+        test_tables().zenkaku[SINGLE_LINE].text[1] = mark[0];
+        test_tables().hankaku[SINGLE_LINE].text[1] = full_mark[0];
+        test_tables().zenkaku[SINGLE_LINE].length = test_tables().hankaku[SINGLE_LINE].length = 2;
+        test_tables().zenkaku[JOINED_LINE].text[0] = ka[0];
+        test_tables().zenkaku[JOINED_LINE].text[1] = mark[0];
+        test_tables().hankaku[JOINED_LINE].text[0] = ga[0];
+        test_tables().zenkaku[JOINED_LINE].length = 2;
+        test_tables().hankaku[JOINED_LINE].length = 1;
+        index_tables(test_tables(), enc);
         std::string text, kept, crlf;
         for (int k = 0; k < 1040; k = k == 140 ? 1014 : k + 1) {
             std::string x(k, 'x');
@@ -56,7 +56,7 @@ TEST(StreamConversionJoined, PairsJoinAcrossReadsBlocksAndLineParts)
                     ASSERT_TRUE(convert(enc, text, kind, chunk, false, keep) == expected)
                         << c.codeset << " line loop, reads of " << chunk;
             for_each_kernel([&](const char* kernel) {
-                ASSERT_TRUE(prepare_stream_conversion(enc, keep));
+                ASSERT_TRUE(prepare_stream_conversion(test_tables(), enc, keep));
                 for (std::size_t chunk : {(std::size_t)3, (std::size_t)61, (std::size_t)4093, INPUT_BUFFER})
                     ASSERT_TRUE(convert(enc, text, stream_kind::file, chunk, true, keep) == expected)
                         << c.codeset << " kernel " << kernel << ", reads of " << chunk;
@@ -86,17 +86,17 @@ TEST(StreamConversionJoined, FirstsWithoutReplacementAndSecondsOfEveryLength)
         std::string u = c.codeset[0] == 'U' ? "\xef\xbd\xb3" : "\xb3";
         for (std::size_t count : {(std::size_t)2, c.seconds.size()}) {
             set_single_entry(decode_all(enc, c.seconds[0])[0], L'M');
-            line_buffer& pairs = zenkaku_table[JOINED_LINE];
-            pairs.length = hankaku_table[JOINED_LINE].length = 0;
+            line_buffer& pairs = test_tables().zenkaku[JOINED_LINE];
+            pairs.length = test_tables().hankaku[JOINED_LINE].length = 0;
             auto add_pair = [&](const std::string& first, const std::string& second) {
                 pairs.text[pairs.length++] = decode_all(enc, first)[0];
                 pairs.text[pairs.length++] = decode_all(enc, second)[0];
-                hankaku_table[JOINED_LINE].text[hankaku_table[JOINED_LINE].length++] = L'A' + pairs.length / 2;
+                test_tables().hankaku[JOINED_LINE].text[test_tables().hankaku[JOINED_LINE].length++] = L'A' + pairs.length / 2;
             };
             for (std::size_t k = 0; k < count; ++k)
                 add_pair(u, c.seconds[k]);
             add_pair("x", c.seconds[0]);
-            index_tables(enc);
+            index_tables(test_tables(), enc);
             std::vector<std::string> pieces = c.seconds;
             pieces.insert(pieces.end(), {u, u, u, "x", "x", "\n", "\xe3\x81\x82"});
             std::string text;
@@ -106,7 +106,7 @@ TEST(StreamConversionJoined, FirstsWithoutReplacementAndSecondsOfEveryLength)
             for (bool keep : {false, true}) {
                 std::string expected = convert(enc, text, stream_kind::file, INPUT_BUFFER, false, keep);
                 for_each_kernel([&](const char* kernel) {
-                    ASSERT_TRUE(prepare_stream_conversion(enc, keep));
+                    ASSERT_TRUE(prepare_stream_conversion(test_tables(), enc, keep));
                     for (std::size_t chunk : {(std::size_t)61, INPUT_BUFFER})
                         ASSERT_TRUE(convert(enc, text, stream_kind::file, chunk, true, keep) == expected)
                             << c.codeset << " kernel " << kernel << ", " << count << " seconds, reads of " << chunk;
@@ -114,7 +114,7 @@ TEST(StreamConversionJoined, FirstsWithoutReplacementAndSecondsOfEveryLength)
             }
         }
     }
-    zenkaku_table[JOINED_LINE].length = hankaku_table[JOINED_LINE].length = 0;
+    test_tables().zenkaku[JOINED_LINE].length = test_tables().hankaku[JOINED_LINE].length = 0;
     set_single_entry(0, 0);
 }
 

@@ -21,7 +21,7 @@ std::string convert(const encoding& enc, const std::string& bytes, stream_kind k
     out.raw = keep_line_ends;
     if (output_capacity != 0)
         out.capacity = output_capacity;
-    bool ok = by_stream ? convert_stream(in, out) : convert_lines(in, out, enc);
+    bool ok = by_stream ? convert_stream(in, out) : convert_lines(test_tables(), in, out, enc);
     EXPECT_TRUE(ok && flush_text_output(out));
     close_text_input(in);
     std::string result(1 << 20, '\0');
@@ -33,13 +33,13 @@ std::string convert(const encoding& enc, const std::string& bytes, stream_kind k
 
 void set_single_entry(wchar_t from, wchar_t to)
 {
-    for (line_buffer* table : {zenkaku_table, hankaku_table})
+    for (line_buffer* table : {test_tables().zenkaku, test_tables().hankaku})
         for (int l : {SINGLE_LINE, PAIR_LINE, JOINED_LINE}) {
             table[l].length = 0;
             table[l].text[0] = 0;
         }
-    zenkaku_table[SINGLE_LINE].text[0] = from;
-    hankaku_table[SINGLE_LINE].text[0] = to;
-    zenkaku_table[SINGLE_LINE].length = hankaku_table[SINGLE_LINE].length = 1;
-    index_tables(encoding{}); // no twins
+    test_tables().zenkaku[SINGLE_LINE].text[0] = from;
+    test_tables().hankaku[SINGLE_LINE].text[0] = to;
+    test_tables().zenkaku[SINGLE_LINE].length = test_tables().hankaku[SINGLE_LINE].length = 1;
+    index_tables(test_tables(), encoding{}); // no twins
 }

@@ -8,6 +8,7 @@
 
 #include "encoding.h"
 #include "stream_convert.h"
+#include "table_reference.h"
 #include "test_support.h"
 
 // Output held before it is written: 0 leaves what the output file gives.

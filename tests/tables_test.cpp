@@ -8,6 +8,7 @@
 #include <tuple>
 #include <unistd.h>
 
+#include "table_reference.h"
 #include "test_support.h"
 
 namespace {
@@ -37,9 +38,9 @@ protected:
             else
                 unlink(dir.file(name).c_str());
         }
-        load_table(dir.file("zenkaku.def").c_str(), zenkaku_table, enc, lines);
-        load_table(dir.file("hankaku.def").c_str(), hankaku_table, enc, lines);
-        index_tables(enc);
+        load_table(dir.file("zenkaku.def").c_str(), test_tables().zenkaku, enc, lines);
+        load_table(dir.file("hankaku.def").c_str(), test_tables().hankaku, enc, lines);
+        index_tables(test_tables(), enc);
     }
 
     // Converts text with both conversions, which must agree.
@@ -47,8 +48,8 @@ protected:
     {
         wchar_t fast[OUTPUT_CAPACITY];
         wchar_t plain[OUTPUT_CAPACITY];
-        int n = convert_line(text.data(), (int)text.size(), fast);
-        int m = convert_line_plain(text.data(), (int)text.size(), plain);
+        int n = convert_line(test_tables(), text.data(), (int)text.size(), fast);
+        int m = convert_line_plain(test_tables(), text.data(), (int)text.size(), plain);
         EXPECT_EQ((int)fast[n], 0);
         EXPECT_EQ(std::wstring(fast, (std::size_t)n), std::wstring(plain, (std::size_t)m));
         return std::wstring(fast, (std::size_t)n);
@@ -60,7 +61,7 @@ protected:
 TEST_F(Tables, MissingFilesGiveEmptyTablesThatCopy)
 {
     load(nullptr, nullptr);
-    for (const line_buffer* table : {zenkaku_table, hankaku_table})
+    for (const line_buffer* table : {test_tables().zenkaku, test_tables().hankaku})
         for (int l : {SINGLE_LINE, PAIR_LINE}) {
             EXPECT_EQ(table[l].length, 0);
             EXPECT_EQ((int)table[l].text[0], 0);
@@ -72,8 +73,8 @@ TEST_F(Tables, SingleAndPairReplacements)
 {
     // pair line: position 3 (ガ) takes positions 6 and 7
     load("ＡＢ\nアイウガ\n", "AB\nｱ ｲ ｳ ｶﾞ\nthird line is ignored");
-    EXPECT_EQ(line(zenkaku_table[SINGLE_LINE]), L"ＡＢ");
-    EXPECT_EQ(line(hankaku_table[PAIR_LINE]), L"ｱ ｲ ｳ ｶﾞ");
+    EXPECT_EQ(line(test_tables().zenkaku[SINGLE_LINE]), L"ＡＢ");
+    EXPECT_EQ(line(test_tables().hankaku[PAIR_LINE]), L"ｱ ｲ ｳ ｶﾞ");
     EXPECT_EQ(convert(L"xＢy"), L"xBy");
     EXPECT_EQ(convert(L"ガアＡ"), L"ｶﾞｱ A");
 }
@@ -93,7 +94,7 @@ TEST_F(Tables, MissingReplacementsCopyTheCharacter)
     load("abc\nxy\n", "AB\nXXY\n");
     EXPECT_EQ(convert(L"abcxyz"), L"ABcXXyz");
     load("ab\n", nullptr);
-    EXPECT_EQ(line(hankaku_table[SINGLE_LINE]), L"");
+    EXPECT_EQ(line(test_tables().hankaku[SINGLE_LINE]), L"");
     EXPECT_EQ(convert(L"abc"), L"abc");
 }
 
@@ -112,24 +113,24 @@ TEST_F(Tables, OnlyPairPositionsBelow511CanBeReplaced)
 TEST_F(Tables, LongFirstLineSpillsIntoThePairLine)
 {
     load_bytes(std::string(1023, 'a') + std::string(77, 'b') + "\nsecond\n", true, "", true);
-    EXPECT_EQ(line(zenkaku_table[SINGLE_LINE]), std::wstring(1023, L'a'));
-    EXPECT_EQ(line(zenkaku_table[PAIR_LINE]), std::wstring(77, L'b'));
-    EXPECT_EQ(line(hankaku_table[SINGLE_LINE]), L"");
+    EXPECT_EQ(line(test_tables().zenkaku[SINGLE_LINE]), std::wstring(1023, L'a'));
+    EXPECT_EQ(line(test_tables().zenkaku[PAIR_LINE]), std::wstring(77, L'b'));
+    EXPECT_EQ(line(test_tables().hankaku[SINGLE_LINE]), L"");
 }
 
 TEST_F(Tables, AFirstLineOfExactly1023CharactersKeepsTheSecondLine)
 {
     load_bytes(std::string(1023, 'a') + "\nsecond\n", true, "", true);
-    EXPECT_EQ(line(zenkaku_table[SINGLE_LINE]), std::wstring(1023, L'a'));
-    EXPECT_EQ(line(zenkaku_table[PAIR_LINE]), L"second");
+    EXPECT_EQ(line(test_tables().zenkaku[SINGLE_LINE]), std::wstring(1023, L'a'));
+    EXPECT_EQ(line(test_tables().zenkaku[PAIR_LINE]), L"second");
     load_bytes(std::string(1023, 'a') + "\r\nsecond", true, "", true);
-    EXPECT_EQ(line(zenkaku_table[PAIR_LINE]), L"second");
+    EXPECT_EQ(line(test_tables().zenkaku[PAIR_LINE]), L"second");
 }
 
 TEST_F(Tables, ZeroAndUndecodableBytesAreEntries)
 {
     load_bytes(std::string("\xff\0" "a\xe3\x82\n", 6), true, std::string("XYZ\xfe\xfd\n", 6), true);
-    EXPECT_EQ(zenkaku_table[SINGLE_LINE].length, 5);
+    EXPECT_EQ(test_tables().zenkaku[SINGLE_LINE].length, 5);
     EXPECT_EQ(convert(std::wstring(L"\0", 1)), L"Y");
     EXPECT_EQ(convert({INVALID_BASE + 0xff, L'a', INVALID_BASE + 0xe3, INVALID_BASE + 0x82, INVALID_BASE + 0xfe}),
               std::wstring({L'X', L'Z', INVALID_BASE + 0xfe, INVALID_BASE + 0xfd, INVALID_BASE + 0xfe}));
@@ -140,9 +141,9 @@ TEST_F(Tables, CrLfLineEndsAndADirectoryForAFile)
     load("ab\r\ncd\r\n", "AB\r\nCCDD\r\n");
     EXPECT_EQ(convert(L"abcd"), L"ABCCDD");
     ASSERT_EQ(mkdir(dir.file("dir").c_str(), 0700), 0);
-    load_table(dir.file("dir").c_str(), zenkaku_table, enc, 3);
-    EXPECT_EQ(zenkaku_table[SINGLE_LINE].length, 0);
-    EXPECT_EQ(zenkaku_table[PAIR_LINE].length, 0);
+    load_table(dir.file("dir").c_str(), test_tables().zenkaku, enc, 3);
+    EXPECT_EQ(test_tables().zenkaku[SINGLE_LINE].length, 0);
+    EXPECT_EQ(test_tables().zenkaku[PAIR_LINE].length, 0);
 }
 
 // Third lines: ｶﾞ and ﾊﾟ are joined pairs; ｶ and ﾞ have entries of their own.
@@ -151,7 +152,7 @@ TEST_F(Tables, JoinedPairsAreTakenFirst)
     const char* zenkaku = "ｶﾞ\n\nｶﾞﾊﾟﾞﾞ\n";
     const char* hankaku = "カ゛\n\nガパ\n";
     load(zenkaku, hankaku, 3);
-    EXPECT_EQ(line(zenkaku_table[JOINED_LINE]), L"ｶﾞﾊﾟﾞﾞ");
+    EXPECT_EQ(line(test_tables().zenkaku[JOINED_LINE]), L"ｶﾞﾊﾟﾞﾞ");
     struct {
         const wchar_t *input, *output;
     } cases[] = {
@@ -165,7 +166,7 @@ TEST_F(Tables, JoinedPairsAreTakenFirst)
         EXPECT_EQ(convert(c.input), c.output) << c.input;
     // read only when asked for
     load(zenkaku, hankaku, 2);
-    EXPECT_EQ(zenkaku_table[JOINED_LINE].length, 0);
+    EXPECT_EQ(test_tables().zenkaku[JOINED_LINE].length, 0);
     EXPECT_EQ(convert(L"ｶﾞ"), L"カ゛");
 }
 
@@ -190,7 +191,7 @@ TEST_F(Tables, ALinePartLeavesAPossibleFirstCharacter)
     for (const auto& c : cases) {
         wchar_t out[OUTPUT_CAPACITY];
         int taken;
-        int n = convert_line_part(c.input, (int)std::wcslen(c.input), true, out, taken);
+        int n = convert_line_part(test_tables(), c.input, (int)std::wcslen(c.input), true, out, taken);
         EXPECT_EQ(std::wstring(out, (std::size_t)n), c.output) << c.input;
         EXPECT_EQ(taken, c.taken) << c.input;
     }
@@ -202,12 +203,12 @@ TEST_F(Tables, ALinePartLeavesAPossibleFirstCharacter)
 TEST_F(Tables, TheThirdLineIsReadAsTheSecond)
 {
     load_bytes("a\n" + std::string(1100, 'b') + "\nthird\n", true, "", true, 3);
-    EXPECT_EQ(line(zenkaku_table[PAIR_LINE]), std::wstring(1023, L'b'));
-    EXPECT_EQ(line(zenkaku_table[JOINED_LINE]), std::wstring(77, L'b'));
+    EXPECT_EQ(line(test_tables().zenkaku[PAIR_LINE]), std::wstring(1023, L'b'));
+    EXPECT_EQ(line(test_tables().zenkaku[JOINED_LINE]), std::wstring(77, L'b'));
     load_bytes("\xef\xbb\xbf" "a\r\n" + std::string(1023, 'b') + "\r\nthird\r\nfourth\n", true, "", true, 3);
-    EXPECT_EQ(line(zenkaku_table[SINGLE_LINE]), L"a");
-    EXPECT_EQ(line(zenkaku_table[PAIR_LINE]), std::wstring(1023, L'b'));
-    EXPECT_EQ(line(zenkaku_table[JOINED_LINE]), L"third");
+    EXPECT_EQ(line(test_tables().zenkaku[SINGLE_LINE]), L"a");
+    EXPECT_EQ(line(test_tables().zenkaku[PAIR_LINE]), std::wstring(1023, L'b'));
+    EXPECT_EQ(line(test_tables().zenkaku[JOINED_LINE]), L"third");
 }
 
 // In CP932 a character of several byte forms converts in each, whichever
@@ -223,7 +224,7 @@ TEST_F(Tables, CP932FormsOfOneCharacterConvertAlike)
     EXPECT_EQ(convert(forms), L"99bbbJJ");
     encoding gbk;
     ASSERT_TRUE(encoding_for_codeset("GBK", gbk));
-    index_tables(gbk);
+    index_tables(test_tables(), gbk);
     EXPECT_EQ(convert(forms), (std::wstring{L'a', L'9', 0x81ca, L'b', 0xeef9, 0x81e6, L'9', L'J'}));
 }
 
@@ -243,7 +244,7 @@ TEST_F(Tables, IndexAgreesWithSearchingTheLines)
             set_utf8(enc), letters = std::size(alphabet) - 5;
         else
             set_shift_jis(enc), letters = std::size(alphabet);
-        for (line_buffer* table : {zenkaku_table, hankaku_table})
+        for (line_buffer* table : {test_tables().zenkaku, test_tables().hankaku})
             for (int l : {SINGLE_LINE, PAIR_LINE, JOINED_LINE}) {
                 int length = (int)(random() % 12);
                 for (int i = 0; i < length; ++i)
@@ -251,7 +252,7 @@ TEST_F(Tables, IndexAgreesWithSearchingTheLines)
                 table[l].text[length] = 0;
                 table[l].length = length;
             }
-        index_tables(enc);
+        index_tables(test_tables(), enc);
         std::wstring text;
         for (int i = 0; i < 20; ++i)
             text += pick();

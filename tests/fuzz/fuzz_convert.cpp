@@ -75,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string hankaku_path = fuzz_folder() + "/hankaku.def";
     write_whole(zenkaku_path, parts[0]);
     write_whole(hankaku_path, parts[1]);
-    load_table(zenkaku_path.c_str(), zenkaku_table, enc, lines);
-    load_table(hankaku_path.c_str(), hankaku_table, enc, lines);
-    index_tables(enc);
+    load_table(zenkaku_path.c_str(), test_tables().zenkaku, enc, lines);
+    load_table(hankaku_path.c_str(), test_tables().hankaku, enc, lines);
+    index_tables(test_tables(), enc);
     std::vector<wchar_t> zenkaku[3], hankaku[3];
     reference_lines(enc, parts[0], zenkaku, lines);
     reference_lines(enc, parts[1], hankaku, lines);
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int k = 0; k < stream_kernel_count(); ++k) {
         if (!stream_kernel_supported(k) || !force_stream_kernel(stream_kernel_name(k)))
             continue;
-        if (prepare_stream_conversion(enc, keep))
+        if (prepare_stream_conversion(test_tables(), enc, keep))
             check_equal(run_conversion(enc, parts[2], is_file, chunk, true, keep, capacity), expected,
                         stream_kernel_name(k));
     }

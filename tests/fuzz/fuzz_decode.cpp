@@ -16,15 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool is_file = selector & 0x10;
     static const std::size_t chunks[] = {1, 2, 3, 7, 4096, INPUT_BUFFER};
     std::size_t chunk = chunks[(selector >> 5) % std::size(chunks)];
-    for (line_buffer* table : {zenkaku_table, hankaku_table})
+    for (line_buffer* table : {test_tables().zenkaku, test_tables().hankaku})
         for (int l : {SINGLE_LINE, PAIR_LINE}) {
             table[l].length = 0;
             table[l].text[0] = 0;
         }
-    index_tables(enc);
+    index_tables(test_tables(), enc);
     std::string expected = crlf(text_mode(raw, is_file)) + "\r\n\r\n";
     check_equal(run_conversion(enc, raw, is_file, chunk, false), expected, "line by line");
-    if (prepare_stream_conversion(enc, false))
+    if (prepare_stream_conversion(test_tables(), enc, false))
         check_equal(run_conversion(enc, raw, is_file, chunk, true), expected, "by stream");
     return 0;
 }

@@ -15,8 +15,16 @@
 #include "limits.hpp"
 #include "line_convert.h"
 #include "stream_convert.h"
+#include "tables.h"
 #include "text_input.h"
 #include "text_output.h"
+
+// The tables a fuzz target loads and converts by.
+inline conversion_tables& test_tables()
+{
+    static conversion_tables* tables = new conversion_tables{};
+    return *tables;
+}
 
 inline const char* const fuzz_codesets[] = {"UTF-8", "SJIS", "EUC-JP", "GBK", "ISO-8859-1"};
 
@@ -121,7 +129,7 @@ inline std::string run_conversion(const encoding& enc, const std::string& raw, b
     out.raw = keep_line_ends;
     if (capacity != 0)
         out.capacity = capacity;
-    if (!(by_stream ? convert_stream(in, out) : convert_lines(in, out, enc)) || !flush_text_output(out))
+    if (!(by_stream ? convert_stream(in, out) : convert_lines(test_tables(), in, out, enc)) || !flush_text_output(out))
         std::abort();
     close_text_input(in);
     std::string result((std::size_t)lseek(out_fd, 0, SEEK_CUR), '\0');
