@@ -12,7 +12,7 @@
 static encoding set_encoding;
 static bool keep_ends;
 static bool stream_ready; // the byte-level path takes the loaded set
-static std::unique_ptr<conversion_tables> loaded;
+static conversion_tables_ptr loaded;
 
 bool load_table_set(const char* folder, const encoding& enc, bool keep_line_ends, int table_lines)
 {
@@ -26,7 +26,7 @@ bool load_table_set(const char* folder, const encoding& enc, bool keep_line_ends
     set_encoding = enc;
     keep_ends = keep_line_ends;
     if (!loaded)
-        loaded = std::make_unique<conversion_tables>();
+        loaded = new_conversion_tables();
     load_table(zenkaku, loaded->zenkaku, set_encoding, table_lines);
     load_table(hankaku, loaded->hankaku, set_encoding, table_lines);
     index_tables(*loaded, set_encoding);

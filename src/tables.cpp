@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "cp932_twins.h"
 #include "line_reader.h"
@@ -17,7 +18,7 @@ void load_table(const char* name, line_buffer table[TABLE_LINES], const encoding
         table[line].length = 0;
         table[line].text[0] = 0;
     }
-    auto owned = std::make_unique<text_input>(); // its buffer is too large for a small stack
+    auto owned = std::make_unique_for_overwrite<text_input>(); // its buffer is too large for a small stack
     text_input& file = *owned;
     if (!open_text_file(file, name, &enc))
         return;
@@ -34,6 +35,16 @@ void load_table(const char* name, line_buffer table[TABLE_LINES], const encoding
             read_char(file);
     }
     close_text_input(file);
+}
+
+conversion_tables_ptr new_conversion_tables()
+{
+    // An aggregate of arrays and numbers, whose zero bytes are its empty
+    // state: calloc makes it so (and the object with it).
+    void* memory = std::calloc(1, sizeof(conversion_tables));
+    if (!memory)
+        throw std::bad_alloc();
+    return conversion_tables_ptr(static_cast<conversion_tables*>(memory));
 }
 
 static std::uint16_t single_code(const conversion_tables& t, int p)

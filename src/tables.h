@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 #include "encoding.h"
 #include "joined_pairs.h"
@@ -44,6 +46,15 @@ struct conversion_tables {
     bool twins;
     joined_index joined;
 };
+
+// A new set of empty tables. The allocator gives it zeroed (fresh pages for
+// one this large, which nothing has to write over), so that making one
+// costs nothing in proportion to its size.
+struct free_conversion_tables {
+    void operator()(conversion_tables* t) const { std::free(t); }
+};
+using conversion_tables_ptr = std::unique_ptr<conversion_tables, free_conversion_tables>;
+conversion_tables_ptr new_conversion_tables();
 
 // Builds the index of the loaded lines; call after loading both tables.
 // In CP932 (enc.cp932) every byte form of a listed character is listed
