@@ -16,60 +16,40 @@ void open_text_output(text_output& out, int fd)
     struct stat st;
     out.capacity = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? FILE_OUTPUT_BUFFER : OUTPUT_BUFFER;
     out.length = 0;
-    out.compare_fd = -1;
-    out.compared = 0;
-    out.differs = false;
+    out.sink = write_to_fd;
+    out.sink_context = nullptr;
 }
 
-// Compares the buffer with the compared file's bytes at the same place.
-static void compare_buffer(text_output& out)
+// Writes all n bytes to fd, waiting for it in non-blocking mode. Returns 0,
+// or the errno of the failed write (EIO for one that took nothing).
+static int write_block(int fd, const unsigned char* bytes, std::size_t n)
 {
-    static unsigned char original[FILE_OUTPUT_BUFFER];
     std::size_t done = 0;
-    while (!out.differs && done < out.length) {
-        std::size_t part = out.length - done < sizeof original ? out.length - done : sizeof original;
-        ssize_t got = pread(out.compare_fd, original, part, (off_t)out.compared);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0 || std::memcmp(original, out.buf + done, (std::size_t)got) != 0)
-            out.differs = true;
-        else {
-            done += (std::size_t)got;
-            out.compared += got;
-        }
-    }
-}
-
-bool output_differs(text_output& out)
-{
-    if (out.differs)
-        return true;
-    struct stat st;
-    out.differs = fstat(out.compare_fd, &st) != 0 || st.st_size != out.compared;
-    return out.differs;
-}
-
-bool flush_text_output(text_output& out)
-{
-    if (out.compare_fd >= 0 && !out.differs && out.error == 0)
-        compare_buffer(out);
-    if (out.fd < 0)
-        out.length = 0;
-    std::size_t done = 0;
-    while (out.error == 0 && done < out.length) {
-        ssize_t wrote = write(out.fd, out.buf + done, out.length - done);
+    while (done < n) {
+        ssize_t wrote = write(fd, bytes + done, n - done);
         if (wrote < 0 && errno == EINTR)
             continue;
         if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            struct pollfd ready = {out.fd, POLLOUT, 0};
+            struct pollfd ready = {fd, POLLOUT, 0};
             poll(&ready, 1, -1); // non-blocking output: wait until it takes more
             continue;
         }
         if (wrote <= 0)
-            out.error = wrote < 0 ? errno : EIO;
-        else
-            done += (std::size_t)wrote;
+            return wrote < 0 ? errno : EIO;
+        done += (std::size_t)wrote;
     }
+    return 0;
+}
+
+int write_to_fd(const text_output& out, const unsigned char* block, std::size_t n)
+{
+    return out.fd < 0 ? 0 : write_block(out.fd, block, n);
+}
+
+bool flush_text_output(text_output& out)
+{
+    if (out.error == 0 && out.length > 0)
+        out.error = out.sink(out, out.buf, out.length);
     out.length = 0;
     return out.error == 0;
 }

@@ -5,9 +5,9 @@
 // one of 4096 bytes, written when it fills and by flush_text_output. A
 // descriptor in non-blocking mode is waited for, not given up on.
 //
-// Output may also be compared, as it is written, with the bytes of a file
-// (compare_fd): differs tells whether it has been found to differ so far.
-// An output whose fd is -1 is only compared, never written.
+// Each block is written out through the output's sink, by default
+// write_to_fd; a caller may set one of its own, which is given every block
+// in turn (and may keep what it needs in sink_context).
 #pragma once
 
 #include <cstddef>
@@ -18,6 +18,16 @@ inline constexpr std::size_t FILE_OUTPUT_BUFFER = 64 * 1024;
 // sixteen at once, writing past what it keeps.
 inline constexpr std::size_t COPY_SLACK = 16;
 
+struct text_output;
+
+// Takes the block [block, block + n) of out's output. Returns 0, or the
+// errno of a failure, after which nothing more is written.
+using output_sink = int (*)(const text_output& out, const unsigned char* block, std::size_t n);
+
+// The sink an output starts with: writes the block to out.fd; an output
+// whose fd is -1 writes nothing.
+int write_to_fd(const text_output& out, const unsigned char* block, std::size_t n);
+
 struct text_output {
     int fd = -1;
     bool is_terminal = false;
@@ -25,13 +35,12 @@ struct text_output {
     int error = 0; // errno of the failed write, 0 if none; once set, nothing more is written
     std::size_t capacity = OUTPUT_BUFFER; // bytes held before they are written
     std::size_t length = 0;
-    int compare_fd = -1;       // the file compared with, read by position; -1 for none
-    long long compared = 0;    // bytes compared so far
-    bool differs = false;      // a compared byte differed, or the file could not be read
+    output_sink sink = write_to_fd; // takes each block written out
+    void* sink_context = nullptr;   // the sink's own, when it is not write_to_fd
     unsigned char buf[FILE_OUTPUT_BUFFER + COPY_SLACK];
 };
 
-// Writes to fd, which stays open; text mode, not raw, compared with nothing.
+// Writes to fd, which stays open, through write_to_fd; text mode, not raw.
 void open_text_output(text_output& out, int fd);
 
 // Each returns false once a write has failed.
@@ -40,7 +49,3 @@ bool write_text(text_output& out, const unsigned char* bytes, std::size_t n);
 // each time it fills (also to a terminal).
 bool write_bytes(text_output& out, const unsigned char* bytes, std::size_t n);
 bool flush_text_output(text_output& out);
-
-// After the last flush: true when the output written differs from the
-// whole of the compared file (a byte differs, or either is longer).
-bool output_differs(text_output& out);

@@ -17,6 +17,7 @@
 #include "tables.h"
 #include "text_input.h"
 #include "text_output.h"
+#include "with_compare.h"
 #include "with_encoding.h"
 #include "with_guess.h"
 #include "with_options.h"
@@ -136,15 +137,14 @@ static bool convert_input(const char* name, in_place_file& file)
         fail(rewrite_in_place(name, file, input, rewritten, options.backup_suffix));
         return true;
     } else { // --check: only compared, never written
-        open_text_output(rewritten, -1);
-        rewritten.capacity = FILE_OUTPUT_BUFFER;
-        rewritten.compare_fd = input.fd;
+        output_comparison comparison;
+        open_compared_output(rewritten, -1, comparison, input.fd);
         convert_text(input, rewritten);
         flush_text_output(rewritten);
         if (input.error != 0) {
             say({name, ": ", std::strerror(input.error)});
             fail(2);
-        } else if (output_differs(rewritten) && std::printf("%s\n", name) >= 0) {
+        } else if (output_differs(comparison) && std::printf("%s\n", name) >= 0) {
             fail(1);
         }
         return true;

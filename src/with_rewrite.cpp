@@ -8,18 +8,18 @@
 
 #include "convert_text.h"
 #include "messages.h"
+#include "with_compare.h"
 
 // The input as it was before a rewrite began: a rewrite whose temporary
 // file fails part way reads it again, only comparing.
 static text_input input_before;
 
 // Converts input into out, written to fd (-1: only compared), compared
-// with the input's file. Returns false once a write has failed.
-static bool convert_compared(text_input& input, text_output& out, int fd)
+// with the input's file through comparison. Returns false once a write has
+// failed.
+static bool convert_compared(text_input& input, text_output& out, output_comparison& comparison, int fd)
 {
-    open_text_output(out, fd);
-    out.capacity = FILE_OUTPUT_BUFFER;
-    out.compare_fd = input.fd;
+    open_compared_output(out, fd, comparison, input.fd);
     return convert_text(input, out) && flush_text_output(out);
 }
 
@@ -45,20 +45,21 @@ int rewrite_in_place(const char* name, in_place_file& file, text_input& input, t
     }
     off_t start = lseek(input.fd, 0, SEEK_CUR);
     input_before = input;
-    if (!convert_compared(input, rewritten, file.temp_fd)) {
+    output_comparison comparison;
+    if (!convert_compared(input, rewritten, comparison, file.temp_fd)) {
         temp_error = rewritten.error;
         // Equal so far: the rest decides whether the text changes at all.
-        if (!rewritten.differs && input.error == 0) {
+        if (!comparison.differs && input.error == 0) {
             input = input_before;
             if (lseek(input.fd, start, SEEK_SET) == start)
-                convert_compared(input, rewritten, -1);
+                convert_compared(input, rewritten, comparison, -1);
             else
                 input.error = errno;
         }
     }
     if (input.error != 0)
         return give_up(file, {name, ": ", std::strerror(input.error)});
-    bool changed = output_differs(rewritten);
+    bool changed = output_differs(comparison);
     if (changed && folder[0])
         return give_up(file, {folder, ": cannot create a temporary file for ", name, ": ", std::strerror(temp_error)});
     if (changed && temp_error != 0)
