@@ -1,13 +1,35 @@
 #!/usr/bin/env python3
-"""Counts of zenfold-with's encoding guess on real text: the Japanese manual
-pages in UTF-8, Shift_JIS (cp932) and EUC-JP, cut at character boundaries
-into pieces of 256 bytes to 1 MB. Each piece comes out right, "cannot
-tell" or wrong; a piece with no byte above 0x7F is counted apart (every
-answer converts it alike, and the guess says utf-8).
+"""Counts of zenfold-with's encoding guess on pieces of the Japanese manual
+pages (manpages-ja), cut at character boundaries into pieces of 1 byte to
+1 MB, each in UTF-8, Shift_JIS (cp932) and EUC-JP:
+
+  real        the pages as they are;
+  half-width  the pages in half-width katakana and ASCII only (hiragana
+              made katakana, then what tables/all turns into half-width
+              kana or ASCII; kanji and the rest dropped), in cp932 and
+              in euc-jp (8E xx pairs): what the set all makes of Japanese
+              text;
+  kana only   the runs of hiragana and katakana, one a line, no kanji;
+  strays      real pieces of 64 KiB with a byte of another encoding put
+              between characters every N bytes, and real pieces of every
+              size with one such byte: how much noise each guess survives.
+
+Each piece comes out right, "cannot tell" or wrong; a piece with no byte
+above 0x7F (or in which no whole character fits) is counted apart: every
+answer converts it alike. --guess (what -e auto says) is asked for every
+kind; for the pieces without strays the default conversion too (no -e,
+the locale's encoding first), in a UTF-8, a Shift_JIS and an EUC-JP
+locale, with a set that changes kana (widekana for half-width pieces,
+hiragana and katakana to half-width for the others): it is right when it
+gives the bytes that -e with the piece's own encoding gives, wrong when
+it gives others. All the pieces of a count go to one run, the converted
+ones each after a mark.
 
     bench/guess_counts.py ZENFOLD_WITH [PIECES_PER_SIZE]
 
-Exit status 1 when a piece of 1 KiB or more is not right, or any is wrong.
+Exit status 1 when a piece without strays is wrong (by --guess or by the
+default conversion), or a real piece of 1 KiB or more is not right; the
+pieces with strays are counted for information.
 """
 import gzip
 import os
@@ -16,8 +38,14 @@ import subprocess
 import sys
 import tempfile
 
-SIZES = [256, 512, 1024, 4096, 16384, 65536, 262144, 1048576]
-ENCODINGS = [("utf-8", "utf-8"), ("cp932", "cp932"), ("euc_jp", "euc-jp")]
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SIZES = [1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 4096, 16384, 65536, 262144, 1048576]
+CODECS = {"utf-8": "utf-8", "cp932": "cp932", "euc-jp": "euc_jp"}  # set folder: Python codec
+STRAY_PIECE = 65536
+STRAY_EVERY = [256, 1024, 4096, 16384]
+ROW_BYTES = 32 << 20  # at most this many bytes of pieces for one count
+MARK = b"\n@@ next piece @@\n"  # between pieces converted in one run
+LOCALES = ["C.UTF-8", "ja_JP.SJIS", "ja_JP.eucJP"]
 
 
 def corpus():
@@ -30,47 +58,212 @@ def corpus():
     return "".join(pages)
 
 
-def piece(text, start, size, codec):
+def is_hiragana(c):
+    return "\u3041" <= c <= "\u3096" or c in "\u309d\u309e"
+
+
+def is_kana(c):
+    return is_hiragana(c) or "\u30a1" <= c <= "\u30fa" or c in "\u30fc\u30fd\u30fe"
+
+
+def half_width(text):
+    """The text in half-width katakana and ASCII: hiragana made katakana, then
+    what tables/all turns into half-width kana or ASCII; the rest dropped."""
+    def table_lines(name):
+        with open(os.path.join(ROOT, "tables/all/utf-8", name), encoding="utf-8") as f:
+            return f.read().split("\n")
+    full, half = table_lines("zenkaku.def"), table_lines("hankaku.def")
+    to_half = dict(zip(full[0], half[0]))
+    to_half.update({c: half[1][2 * i:2 * i + 2] for i, c in enumerate(full[1])})
+    plain = lambda s: all(c < "\x80" or "\uff61" <= c <= "\uff9f" for c in s)
+    table = {}
+    for c in set(text):
+        kana = chr(ord(c) + 0x60) if is_hiragana(c) else c
+        out = to_half.get(kana, kana if kana < "\x80" else "")
+        table[ord(c)] = out if plain(out) else ""
+    return text.translate(table)
+
+
+def kana_only(text):
+    """The runs of hiragana and katakana of the text, one a line."""
+    runs, run = [], []
+    for c in text:
+        if is_kana(c):
+            run.append(c)
+        elif run:
+            runs.append("".join(run))
+            run = []
+    return "\n".join(runs) + "\n"
+
+
+def cut(text, start, size, codec):
     """The characters from start on whose bytes in codec fill size, cut at a character."""
-    chars = text[start:start + size]
-    data = chars.encode(codec, "replace")
-    while len(data) > size:
-        chars = chars[:max(1, len(chars) * size // len(data) - 1)]
-        data = chars.encode(codec, "replace")
-    return data
+    data = text[start:start + size].encode(codec, "replace")[:size]
+    return data[:len(data.decode(codec, "ignore").encode(codec, "replace"))]
+
+
+def stray_bytes(text, codec):
+    """Bytes above 0x7F of the text's characters in the other two encodings."""
+    sample = "".join(c for c in text[:400000] if c >= "\x80")
+    return [b for other in CODECS.values() if other != codec
+            for b in sample.encode(other, "replace") if b >= 0x80]
+
+
+def with_strays(data, codec, every, strays, rng):
+    """data with a stray byte put between characters every `every` bytes, the
+    first at a random place among the first `every` (one, for every >= len(data))."""
+    chars = data.decode(codec)
+    per_byte = len(chars) / len(data)
+    at, parts, last = rng.randrange(min(every, len(data))), [], 0
+    while at < len(data):
+        end = max(last, min(len(chars), round(at * per_byte)))
+        parts += [chars[last:end].encode(codec), bytes([rng.choice(strays)])]
+        last, at = end, at + every
+    return b"".join(parts) + chars[last:].encode(codec)
+
+
+def encoding_of(outcome, names):
+    """Each name's encoding by --guess ("NAME: folder" lines), None where it cannot tell."""
+    answers = dict(line.rsplit(": ", 1) for line in outcome.stdout.splitlines())
+    return {n: answers.get(n) for n in names}
+
+
+def outputs(outcome, names):
+    """Each name's converted bytes, from the output of one run over the names,
+    each after its mark (an ASCII file, the same in every encoding); None for
+    those it cannot tell."""
+    untold = {line.split(": ")[1] for line in outcome.stderr.decode().splitlines() if "cannot tell" in line}
+    texts = outcome.stdout.split(MARK)[1:]
+    return {n: None if n in untold else t for n, t in zip(names, texts)}
+
+
+class Table:
+    """Counts right / cannot / wrong / no byte above 0x7F by row and column, printed as a table."""
+
+    def __init__(self, title, columns, row_name):
+        self.title, self.columns, self.row_name, self.cells = title, columns, row_name, {}
+
+    def add(self, row, column, answers, folder, ascii_only):
+        right = sum(a == folder for a in answers.values())
+        wrong = sum(a is not None and a != folder for a in answers.values())
+        self.cells[row, column] = (right, len(answers) - right - wrong, wrong, ascii_only)
+        return right, wrong, len(answers) - right
+
+    def print(self):
+        print(f"\n{self.title}")
+        print(f"{self.row_name:>8} {'pieces':>6} " + " ".join(f"{c:>24}" for c in self.columns))
+        print(f"{'':>15} " + " ".join(f"{'right cannot wrong ascii':>24}" for _ in self.columns))
+        for row in dict.fromkeys(r for r, _ in self.cells):
+            cells = [self.cells.get((row, c)) for c in self.columns]
+            texts = [f"{x[0]:>5} {x[1]:>6} {x[2]:>5} {x[3]:>5}" if x else f"{'-':>24}" for x in cells]
+            print(f"{row[0]:>8} {row[1]:>6} " + " ".join(texts))
+
+
+class Bench:
+    def __init__(self, zenfold_with, count, tmp):
+        self.zenfold_with, self.count, self.tmp = zenfold_with, count, tmp
+        self.rng = random.Random(16)
+        self.failed = False
+        self.mark = os.path.join(tmp, "mark")
+        with open(self.mark, "wb") as f:
+            f.write(MARK)
+
+    def pieces(self, size):
+        """How many pieces of size to count: the count asked for, fewer where they would pass ROW_BYTES."""
+        return max(1, min(self.count, ROW_BYTES // size))
+
+    def write(self, pieces):
+        """Writes the pieces that hold a byte above 0x7F; returns their names and how many do not."""
+        names = []
+        for i, data in enumerate(pieces):
+            if data and max(data) >= 0x80:
+                names.append(os.path.join(self.tmp, str(i)))
+                with open(names[-1], "wb") as f:
+                    f.write(data)
+        return names, len(pieces) - len(names)
+
+    def guess(self, names):
+        return encoding_of(subprocess.run([self.zenfold_with, "--guess", *names], capture_output=True, text=True),
+                           names)
+
+    def convert(self, options, names, locale):
+        """Each name's bytes converted by one run over them all, or None."""
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "ZENFOLD_ENCODING"))}
+        env["LC_ALL"] = locale
+        marked = [a for n in names for a in (self.mark, n)]
+        return outputs(subprocess.run([self.zenfold_with, *options, *marked], capture_output=True, env=env), names)
+
+    def converted(self, names, set_folder, folder, own, locale):
+        """Each name's encoding in the default conversion: folder when it gives
+        own, the bytes of the conversion in the piece's own encoding, None when
+        it cannot tell, "other" else."""
+        got = self.convert([set_folder], names, locale)
+        return {n: None if got[n] is None else folder if got[n] == own[n] else "other" for n in names}
+
+    def kind(self, title, text, folders, convert_set=None, must_be_right=False):
+        """Counts --guess (and, with convert_set, the default conversion in each
+        locale) on pieces of text at every size in each folder's encoding."""
+        table = Table(f"{title}, --guess (-e auto)", folders, "size")
+        defaults = [Table(f"{title}, default conversion (no -e) in {loc}", folders, "size") for loc in LOCALES]
+        for folder in folders:
+            for size in SIZES:
+                pieces = [cut(text, self.rng.randrange(len(text) - size), size, CODECS[folder])
+                          for _ in range(self.pieces(size))]
+                row = size, len(pieces)
+                names, ascii_only = self.write(pieces)
+                _, wrong, not_right = table.add(row, folder, self.guess(names), folder, ascii_only)
+                self.failed |= wrong > 0 or (must_be_right and size >= 1024 and not_right > 0)
+                own = self.convert(["-e", folder, convert_set], names, "C.UTF-8") if convert_set else {}
+                for locale, default in zip(LOCALES if convert_set else [], defaults):
+                    answers = self.converted(names, convert_set, folder, own, locale)
+                    self.failed |= default.add(row, folder, answers, folder, ascii_only)[1] > 0
+                for n in names:
+                    os.remove(n)
+        table.print()
+        for default in defaults if convert_set else []:
+            default.print()
+
+    def strays(self, text):
+        """Counts --guess on real pieces with stray bytes: every N bytes in
+        pieces of STRAY_PIECE, and one in a piece of each size."""
+        every = Table(f"strays: real pieces of {STRAY_PIECE // 1024} KiB with a byte of another encoding "
+                      f"every N bytes, --guess", list(CODECS), "N")
+        single = Table("strays: real pieces with one byte of another encoding, --guess", list(CODECS), "size")
+        for folder, codec in CODECS.items():
+            pool = stray_bytes(text, codec)
+            rows = [(every, n, STRAY_PIECE, n) for n in STRAY_EVERY]
+            rows += [(single, size, size - 1, size) for size in SIZES if size > 1]
+            for table, row, size, n in rows:
+                pieces = [cut(text, self.rng.randrange(len(text) - size), size, codec)
+                          for _ in range(self.pieces(size))]
+                pieces = [with_strays(p, codec, n, pool, self.rng) if p else p for p in pieces]
+                names, ascii_only = self.write(pieces)
+                table.add((row, len(pieces)), folder, self.guess(names), folder, ascii_only)
+                for n in names:
+                    os.remove(n)
+        every.print()
+        single.print()
 
 
 def main():
     zenfold_with = sys.argv[1]
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 100
     text = corpus()
-    rng = random.Random(16)
-    failed = False
-    print(f"corpus: {len(text.encode())} bytes of UTF-8 text; {count} pieces per size and encoding")
-    print(f"{'encoding':9} {'size':>8} {'right':>6} {'cannot':>7} {'wrong':>6} {'ascii':>6}")
-    with tempfile.TemporaryDirectory() as tmp:
-        for codec, folder in ENCODINGS:
-            for size in SIZES:
-                names, ascii_only = [], 0
-                for i in range(count):
-                    data = piece(text, rng.randrange(len(text) - size), size, codec)
-                    if max(data) < 0x80:
-                        ascii_only += 1
-                        continue
-                    names.append(os.path.join(tmp, f"{i}"))
-                    with open(names[-1], "wb") as f:
-                        f.write(data)
-                done = subprocess.run([zenfold_with, "--guess", *names], capture_output=True, text=True)
-                answers = dict(line.rsplit(": ", 1) for line in done.stdout.splitlines())
-                right = sum(answers.get(n) == folder for n in names)
-                wrong = sum(n in answers and answers[n] != folder for n in names)
-                cannot = len(names) - right - wrong
-                print(f"{folder:9} {size:>8} {right:>6} {cannot:>7} {wrong:>6} {ascii_only:>6}")
-                failed |= wrong > 0 or (size >= 1024 and cannot > 0)
-                for n in names:
-                    os.remove(n)
-    print("every piece of 1 KiB or more right, none wrong:", "no" if failed else "yes")
-    return 1 if failed else 0
+    print(f"corpus: {len(text.encode())} bytes of UTF-8 text; {count} pieces per size and encoding,")
+    print(f"fewer where they would pass {ROW_BYTES >> 20} MiB; each cell: right, cannot tell, wrong, and")
+    print("pieces with no byte above 0x7F (not run)")
+    shm = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
+    with tempfile.TemporaryDirectory(dir=shm) as tmp:
+        kana_set = os.path.join(tmp, "kana-set")
+        subprocess.run([os.path.join(ROOT, "tools/zenfold-tables"), "-o", kana_set, "hira2kata", "kana"],
+                       check=True, stderr=subprocess.DEVNULL)
+        bench = Bench(zenfold_with, count, tmp)
+        bench.kind("real text", text, list(CODECS), convert_set=kana_set, must_be_right=True)
+        bench.kind("half-width kana", half_width(text), ["cp932", "euc-jp"], convert_set="widekana")
+        bench.kind("kana only", kana_only(text), list(CODECS), convert_set=kana_set)
+        bench.strays(text)
+    print("\nevery real piece of 1 KiB or more right, none without strays wrong:", "no" if bench.failed else "yes")
+    return 1 if bench.failed else 0
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Speed of zenfold-with: start-up beside zenfold, big inputs, -i over many
-# small and a few big files beside sed -i and beside the same run without
-# the flush to disk, and the counts of its encoding guess.
+# Speed of zenfold-with: start-up beside zenfold, big inputs, the cost of
+# judging a whole file's encoding before converting it, -i over many small
+# and a few big files beside sed -i and beside the same run without the
+# flush to disk, and the counts of its encoding guess.
 #
 #   bash bench/zenfold_with.sh       (bench/run.sh runs it at its end)
 #
@@ -34,6 +35,11 @@ fi
 
 source bench/figures.sh
 
+# zenfold-with's default: each input in its own encoding, guessed with the
+# locale's (here UTF-8) first; a regular file is read whole for the guess.
+unset ZENFOLD_ENCODING
+export LC_ALL=C.UTF-8
+
 echo
 echo "zenfold-with"
 : > "$data/empty"
@@ -44,7 +50,7 @@ for _ in 1 2 3; do
     "sh -c 'cd $tables && exec $zenfold < $data/empty > $out'"
   startup+=("$(ratio "$(median "$data/with-start.json" 0)" "$(median "$data/with-start.json" 1)")")
 done
-report "start-up, empty input, over zenfold's in the set's folder (3 x 100)" \
+report "start-up, empty input, guessed, over zenfold's in the set's folder (3 x 100)" \
   "$(printf '%s\n' "${startup[@]}" | sort -n | sed -n 2p)" "<= 1.3"
 
 # A big input: the same speed and the same constant memory as the filter.
@@ -59,6 +65,24 @@ report "$(($(stat -c %s "$big") / 1000000)) MB file to a file, over zenfold's (l
 report "  peak resident memory (KiB), zenfold-with" "$(cat "$data/peak")" "constant"
 (cd "$tables" && ZENFOLD_LINE_ENDS=keep /usr/bin/time -f %M -o "$data/peak" "$zenfold" < "$big" > /dev/null)
 report "  peak resident memory (KiB), zenfold" "$(cat "$data/peak")" "-"
+
+# The guess of a whole regular file reads it once before it is converted:
+# the default against the encoding named with -e (no guess), in each
+# encoding, the set's folder for it.
+for enc in utf-8 cp932 euc-jp; do
+  file=$big
+  if [ $enc != utf-8 ]; then
+    file=$data/with-big.$enc
+    iconv -c -f UTF-8 -t "$enc" "$big" > "$file" || [ $? -eq 1 ] # 1: characters it had to leave out
+  fi
+  compare 9 "$data/with-guess.json" \
+    "sh -c 'exec $with all $file > $out'" \
+    "sh -c 'exec $with -e $enc all $file > $out'"
+  [ $enc = utf-8 ] && target="<= 1.2" || target="-"
+  report "$(($(stat -c %s "$file") / 1000000)) MB file, $enc: guessed (whole file) over -e $enc" \
+    "$(ratio "$(median "$data/with-guess.json" 0)" "$(median "$data/with-guess.json" 1)")" "$target"
+  [ $enc = utf-8 ] || rm -f "$file"
+done
 
 # -i: 1000 files of 4 KiB and 10 of 10 MB, each run on fresh copies.
 files=$data/with-files
