@@ -24,7 +24,10 @@ static void utf8_step(guess_counts& g, unsigned char b)
     if (g.utf8_need > 0) {
         if (in(b, g.utf8_low, g.utf8_high)) {
             g.utf8_low = 0x80, g.utf8_high = 0xbf;
-            g.utf8.multibyte += --g.utf8_need == 0;
+            if (--g.utf8_need == 0) {
+                ++g.utf8.multibyte;
+                g.utf8_long += g.utf8_lead >= 0xe0;
+            }
             return;
         }
         ++g.utf8.invalid;
@@ -40,6 +43,7 @@ static void utf8_step(guess_counts& g, unsigned char b)
     // The second byte's range rules out overlong forms, surrogates and
     // code points above U+10FFFF.
     g.utf8_need = length - 1;
+    g.utf8_lead = b;
     g.utf8_low = b == 0xe0 ? 0xa0 : b == 0xf0 ? 0x90 : 0x80;
     g.utf8_high = b == 0xed ? 0x9f : b == 0xf4 ? 0x8f : 0xbf;
 }
@@ -181,16 +185,44 @@ static int file_is_utf8(int fd, off_t at, bool& high)
     }
 }
 
+// Whether the rest of the file fd from at, valid UTF-8, holds a whole
+// character of three or four bytes: the first lead byte of one, read up to.
+static bool has_long_character(int fd, off_t at)
+{
+    static unsigned char block[GUESS_READ];
+    for (;;) {
+        ssize_t got = pread(fd, block, sizeof block, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        for (ssize_t i = 0; i < got; ++i)
+            if (block[i] >= 0xe0) {
+                // Valid UTF-8: cut only by the end of the file.
+                unsigned char rest[3];
+                int need = block[i] >= 0xf0 ? 3 : 2;
+                return pread(fd, rest, (std::size_t)need, at + i + 1) == need;
+            }
+        at += got;
+    }
+}
+
 bool count_guess_file(int fd, guess_counts& counts)
 {
     off_t at = lseek(fd, 0, SEEK_CUR);
     if (at < 0)
         return false;
-    // Valid UTF-8 throughout, the usual case, needs no other reading.
-    int utf8 = file_is_utf8(fd, at, counts.high);
-    if (utf8 != 0)
-        return utf8 > 0;
-    counts.high = false;
+    // Valid UTF-8 throughout with a character only UTF-8 makes, the usual
+    // case, needs no other reading.
+    bool high = false;
+    int utf8 = file_is_utf8(fd, at, high);
+    if (utf8 < 0)
+        return false;
+    if (utf8 > 0 && (!high || has_long_character(fd, at))) {
+        counts.high = counts.high || high;
+        counts.utf8_long += high;
+        return true;
+    }
     static unsigned char block[GUESS_READ];
     for (;;) {
         ssize_t got = pread(fd, block, sizeof block, at);

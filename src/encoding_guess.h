@@ -28,7 +28,9 @@ struct guess_counts {
     guess_reading utf8, sjis, euc;
     bool high = false;            // a byte above 0x7F was read
     bool only_half_width = true;  // every byte above 0x7F is in A1..DF (Shift_JIS's half-width kana)
+    long long utf8_long = 0;      // UTF-8 characters of three or four bytes
     int utf8_need = 0;            // continuation bytes still to come
+    unsigned char utf8_lead = 0;  // the lead byte of the character they continue
     unsigned char utf8_low = 0x80, utf8_high = 0xbf; // the next one's range
     unsigned char sjis_lead = 0;  // a lead byte waiting for its trail
     unsigned char euc_lead = 0;   // a lead byte, and the bytes still to come
@@ -46,8 +48,10 @@ void count_guess_bytes(guess_counts& counts, const unsigned char* p, std::size_t
 inline constexpr long long GUESS_NOISE_SHARE = 32;
 inline bool reads_as_text(const guess_reading& r) { return r.invalid * GUESS_NOISE_SHARE <= r.multibyte; }
 
-// The guess of -e auto. Valid UTF-8 throughout (ASCII among it): UTF-8.
-// Else the one encoding of the three whose reading holds text; where
+// The guess of -e auto. ASCII only, or valid UTF-8 throughout with a
+// character of three or four bytes: UTF-8. (UTF-8 of two-byte characters
+// alone may be Shift_JIS half-width kana too: ﾅｲ is C5 B2.) Else the one
+// encoding of the three whose reading holds text; where
 // Shift_JIS and EUC-JP both do, the one whose two-byte characters fall
 // more than twice as often among kana and level-1 kanji, as long as each
 // reading has such characters; else unknown. Bytes that are all Shift_JIS
@@ -85,7 +89,8 @@ const char* guessed_name(guessed_encoding guess);
 void read_guess_window(text_input& in);
 
 // Counts the rest of the regular file fd from its offset, leaving the
-// offset as it is. A file that is valid UTF-8 throughout has only that
-// reading and `high` counted: no other is needed. Returns false with errno
+// offset as it is. A file that is valid UTF-8 throughout with a character
+// of three or four bytes has only that reading, `high` and utf8_long
+// counted: no other is needed. Returns false with errno
 // set when a read fails.
 bool count_guess_file(int fd, guess_counts& counts);

@@ -4,6 +4,14 @@
 
 #include <cstring>
 
+// Whether three or more, and two thirds, of the EUC-JP reading's two-byte
+// characters are of its rows of symbols, full-width letters and kana: as
+// Shift_JIS half-width kana, punctuation and small kana at every other byte.
+static bool euc_rows_of_kana(const guess_reading& euc)
+{
+    return euc.low_rows >= 3 && 3 * euc.low_rows >= 2 * euc.characters;
+}
+
 // Shift_JIS against EUC-JP, when both read as text: the larger share of
 // likely characters, when it is more than twice the other's.
 static guessed_encoding by_likely_characters(const guess_counts& g)
@@ -12,8 +20,7 @@ static guessed_encoding by_likely_characters(const guess_counts& g)
     const guess_reading& euc = g.euc;
     // All Shift_JIS half-width kana: EUC-JP two-byte characters too.
     if (g.only_half_width && euc.characters > 0)
-        return euc.low_rows >= 3 && 3 * euc.low_rows >= 2 * euc.characters ? guessed_encoding::euc_jp
-                                                                             : guessed_encoding::unknown;
+        return euc_rows_of_kana(euc) ? guessed_encoding::euc_jp : guessed_encoding::unknown;
     // Without two-byte characters in both readings nothing tells them
     // apart: EUC-JP half-width kana are Shift_JIS kanji led by 0x8E.
     if (sjis.characters == 0 || euc.characters == 0)
@@ -27,9 +34,12 @@ static guessed_encoding by_likely_characters(const guess_counts& g)
     return guessed_encoding::unknown;
 }
 
+// Valid UTF-8 that only UTF-8 makes: three- and four-byte characters.
+static bool surely_utf8(const guess_counts& g) { return g.utf8.invalid == 0 && (!g.high || g.utf8_long > 0); }
+
 guessed_encoding guess_from(const guess_counts& g)
 {
-    if (g.utf8.invalid == 0)
+    if (surely_utf8(g))
         return guessed_encoding::utf8;
     bool utf8 = reads_as_text(g.utf8);
     bool sjis = reads_as_text(g.sjis);
@@ -53,18 +63,19 @@ guessed_encoding guess_with_first(const guess_counts& g, guessed_encoding first)
         return guess;
     if (!g.high)
         return first;
-    if (!reads_as_text(counts_reading(g, first)))
+    // The bytes name another encoding, or the locale's cannot read them.
+    if ((guess != guessed_encoding::unknown && guess != first) || !reads_as_text(counts_reading(g, first)))
         return guess;
     // What the bytes leave open between Shift_JIS and EUC-JP.
     bool sjis_half_width = g.only_half_width && reads_as_text(g.sjis) && reads_as_text(g.euc);
     bool euc_half_width = g.sjis.characters == 0 && g.sjis.led_8e_8f > 0 && reads_as_text(g.euc);
     if (first == guessed_encoding::shift_jis && sjis_half_width)
         return first;
-    if (first == guessed_encoding::euc_jp && (euc_half_width || (sjis_half_width && g.euc.low_rows > 0)))
+    if (first == guessed_encoding::euc_jp && (euc_half_width || (sjis_half_width && euc_rows_of_kana(g.euc))))
         return first;
     if ((first == guessed_encoding::euc_jp && sjis_half_width) || (first == guessed_encoding::shift_jis && euc_half_width))
         return guessed_encoding::unknown;
-    return guess != guessed_encoding::unknown ? guess : first;
+    return first;
 }
 
 static const struct {

@@ -56,6 +56,10 @@ TEST(EncodingGuess, TellsEachEncodingOrSaysItCannot)
         {"\xc3\xde\xb0\xc0", unknown},
         {"\xba\xb0\xcb\xb0", unknown},
         {"\xb1", unknown},
+        // Two-byte UTF-8 whose bytes are half-width kana too: ﾅｲ; a lead cut at the end: ﾃ
+        {"\xc5\xb2", unknown},
+        {"\xc3", unknown},
+        {"caf\xc3\xa9 \xe2\x80\x94", utf8}, // café — : a three-byte character tells
         {"\xa4\xa2\xb4\xc1", unknown}, // あ漢 in EUC-JP, or ､｢ｴﾁ
         // ＡＢＣ　カナ１ in EUC-JP: as half-width kana, punctuation at every other byte
         {"\xa3\xc1\xa3\xc2\xa3\xc3\xa1\xa1\xa5\xab\xa5\xca\xa3\xb1", euc_jp},
@@ -125,8 +129,14 @@ TEST(EncodingGuess, TheLocalesEncodingFirst)
         {"\xb6\xc0\xb6\xc5", shift_jis, shift_jis}, // ｶﾀｶﾅ
         {"\xb6\xc0\xb6\xc5", utf8, unknown},
         {"\xb6\xc0\xb6\xc5", euc_jp, unknown},
-        {"\xa3\xc1\xa3\xc2", euc_jp, euc_jp}, // ＡＢ as EUC-JP writes them
-        {"\xa3\xc1\xa3\xc2", utf8, unknown},
+        {"\xa3\xc1\xa3\xc2\xa3\xc3", euc_jp, euc_jp}, // ＡＢＣ as EUC-JP writes them
+        {"\xa3\xc1\xa3\xc2\xa3\xc3", utf8, euc_jp},
+        {"\xa3\xc1\xa3\xc2", euc_jp, unknown},      // ＡＢ, or ｣ﾁ｣ﾂ: too few to tell
+        {"\xa4\xa2", shift_jis, shift_jis},            // あ, or ､｢: the locale's
+        {japanese(utf8, 1), shift_jis, utf8},        // UTF-8 is UTF-8 in any locale
+        {japanese(utf8, 1), euc_jp, utf8},
+        {"caf\xc3\xa9", utf8, utf8},                   // café, or cafﾃｩ: the locale's
+        {"caf\xc3\xa9", shift_jis, shift_jis},
         {"AB \x8e\xb6\x8e\xc5\r\n", euc_jp, euc_jp}, // ｶﾅ as EUC-JP writes them
         {"AB \x8e\xb6\x8e\xc5\r\n", shift_jis, unknown},
         {"AB \x8e\xb6\x8e\xc5\r\n", utf8, unknown},

@@ -136,8 +136,15 @@ class OwnEncoding(unittest.TestCase):
     def test_the_locales_encoding_first(self):
         # ＡＢ in EUC-JP (A3C1 A3C2) are Shift_JIS half-width kana too: the locale tells.
         euc = "ＡＢ".encode("euc_jp")
-        self.assertEqual(zenfold_with(["all"], euc, LANG="ja_JP.eucJP").stdout, b"AB")
+        self.assertEqual(zenfold_with(["all"], euc, LANG="ja_JP.eucJP").returncode, 1)
+        self.assertEqual(zenfold_with(["all"], euc + "Ｃ".encode("euc_jp"), LANG="ja_JP.eucJP").stdout, b"ABC")
         self.assertEqual(zenfold_with(["all"], euc, **UTF8).returncode, 1)
+        # UTF-8 is UTF-8 in any locale, a file read whole as a pipe's first bytes.
+        utf8 = self.path("utf8.txt", JAPANESE.encode())
+        for locale in (SJIS, {"LANG": "ja_JP.eucJP"}):
+            done = zenfold_with(["all", utf8], **locale)
+            self.assertEqual((done.returncode, done.stderr), (0, b""))
+            self.assertIn("\"引用\"".encode(), done.stdout)
         # A locale of an encoding none of the three: its own, unless the text is UTF-8.
         self.assertEqual(zenfold_with(["all"], "ＡＢ".encode(), LANG="zh_CN.GBK").stdout, b"AB")
         done = zenfold_with(["all"], "ＡＢ".encode("gbk"), LANG="zh_CN.GBK")
