@@ -1,6 +1,7 @@
 // The block scans of the kernels where joined pairs are read (scan.joins),
-// over the block loops of block_scan.h: each kernel's file includes this
-// after it, and puts them in its block_kernel.
+// over the block loops of block_scan.h, which it includes: each kernel's
+// file includes this with what block_scan.h asks of it defined, and puts
+// them in its block_kernel. It has no assembly of its own.
 #pragma once
 
 #include "block_scan.h"
