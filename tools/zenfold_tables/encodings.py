@@ -2,18 +2,30 @@
 folder a set keeps each encoding's files in."""
 import codecs
 import os
+import string
 
 from .common import UsageError
 
+# Case as the C library has it in the "C" locale, which zenfold-with runs in:
+# ASCII letters only (str.upper would make "ſjis" SJIS).
+_ASCII_UPPER = str.maketrans(string.ascii_lowercase, string.ascii_uppercase)
+_ASCII_LOWER = str.maketrans(string.ascii_uppercase, string.ascii_lowercase)
+
 
 def _normalized(name):
-    return name.upper().replace("-", "").replace("_", "")
+    return name.translate(_ASCII_UPPER).replace("-", "").replace("_", "")
+
+
+def _digits(text):
+    """Whether text is ASCII digits, at least one (str.isdigit takes others)."""
+    return text != "" and all("0" <= c <= "9" for c in text)
 
 
 def zenfold_encoding(name):
     """The folder name (also a Python codec) of a codeset name zenfold knows,
-    compared as zenfold does, ignoring case, '-' and '_'; None for others.
-    zenfold-with maps names the same way."""
+    compared as zenfold does, ignoring ASCII case, '-' and '_'; None for
+    others. src/codeset_names.cpp is where zenfold and zenfold-with map
+    names; tests/one_source_test.py checks that this agrees with it."""
     n = _normalized(name)
     fixed = {
         "UTF8": "utf-8", "65001": "utf-8",
@@ -27,12 +39,12 @@ def zenfold_encoding(name):
     }
     if n in fixed:
         return fixed[n]
-    if n.startswith("ISO8859") and n[7:].isdigit():
+    if n.startswith("ISO8859") and _digits(n[7:]):
         return "iso-8859-" + n[7:]
     if n.startswith("KOI8") and len(n) > 4:
-        return "koi8-" + n[4:].lower()
+        return "koi8-" + n[4:].translate(_ASCII_LOWER)
     for prefix in ("CP125", "WINDOWS125"):
-        if n.startswith(prefix) and len(n) == len(prefix) + 1 and n[-1].isdigit():
+        if n.startswith(prefix) and len(n) == len(prefix) + 1 and _digits(n[-1]):
             return "cp125" + n[-1]
     return None
 
@@ -50,9 +62,14 @@ def first_environment():
 
 
 def locale_encoding():
-    """The locale's encoding by the rule zenfold-with follows: the codeset of
-    LC_ALL, else LC_CTYPE, else LANG (the first set and not empty); none, or
-    no codeset, C or POSIX: UTF-8. Returns a codec name."""
+    """The locale's encoding by the rule zenfold-with follows
+    (src/with_encoding.cpp): the codeset of LC_ALL, else LC_CTYPE, else LANG
+    (the first set and not empty); none, C or POSIX: UTF-8. Returns a codec
+    name. Two cases differ, as the manual pages say: a name without a
+    codeset (or with an empty one) is UTF-8 here, where zenfold-with takes
+    the codeset of the system's locale of that name; and a codeset that
+    zenfold-with does not know, no first for it, is an error here.
+    tests/one_source_test.py checks the rest against zenfold-with."""
     environment = first_environment()
     for variable in ("LC_ALL", "LC_CTYPE", "LANG"):
         name = environment.get(variable, "")
