@@ -18,7 +18,7 @@ namespace {
 template <int W, bool EUC> struct avx2_vectors {
     static constexpr bool exact = true;
     __m256i hi[W], lo[W];
-    __m256i nibble, line_feed, zero;
+    __m256i nibble, line_feed, zero, marked;
     __m256i lead_xor, lead_low, lead_span;
     __m256i euc_low, euc_span, euc_kana_span, euc_kana_lead;
 
@@ -32,6 +32,7 @@ template <int W, bool EUC> struct avx2_vectors {
         nibble = _mm256_set1_epi8(0x0f);
         line_feed = _mm256_set1_epi8('\n');
         zero = _mm256_setzero_si256();
+        marked = _mm256_set1_epi8(0x7f);
         lead_xor = _mm256_set1_epi8((char)scan.lead_xor);
         lead_low = _mm256_set1_epi8((char)scan.lead_low);
         lead_span = _mm256_set1_epi8((char)scan.lead_span);
@@ -55,13 +56,15 @@ template <int W, bool EUC> struct avx2_vectors {
         return (std::uint32_t)_mm256_movemask_epi8(low) | (std::uint64_t)(std::uint32_t)_mm256_movemask_epi8(high) << 32;
     }
 
-    // Bytes 0xff where no class marks the window at p.
+    // Bytes whose top bit is set where a class marks the window at p: the
+    // class bits plus 0x7f, saturated (one instruction a block fewer than
+    // comparing with zero and inverting the bits).
     KERNEL_TARGET __m256i classes(const unsigned char* p) const
     {
         __m256i c = _mm256_and_si256(lookup(load(p), 0), lookup(load(p + 1), 1));
         if constexpr (W > 2)
             c = _mm256_and_si256(c, lookup(load(p + 2), 2));
-        return _mm256_cmpeq_epi8(c, zero);
+        return _mm256_adds_epu8(c, marked);
     }
 
     KERNEL_TARGET std::uint64_t bytes(const unsigned char* p) const
@@ -70,7 +73,7 @@ template <int W, bool EUC> struct avx2_vectors {
         // are, and the class tables would be reloaded from the stack.
         __m256i low = classes(p);
         __asm__("" : "+x"(low));
-        return ~bits(low, classes(p + 32));
+        return bits(low, classes(p + 32));
     }
 
     // Bytes of v in first..first + span.
