@@ -1,7 +1,6 @@
 // The block scans of the kernels where joined pairs are read (scan.joins),
-// over the block loops of block_scan.h, which it includes: each kernel's
-// file includes this with what block_scan.h asks of it defined, and puts
-// them in its block_kernel. It has no assembly of its own.
+// over the block loops of block_scan.h: each kernel's file includes this
+// after it, and puts them in its block_kernel.
 #pragma once
 
 #include "block_scan.h"

@@ -19,8 +19,7 @@
 //                                          if a character begins there), and
 //                                          the line feeds at p + 1
 //   V::copy64(s, o, i)                     the 64 bytes at s + i to o + i, in
-//                                          assembly that names the memory it
-//                                          reads and writes (see take)
+//                                          assembly (see take)
 //   V::exact                               false when many marks need no work,
 //                                          which are then passed over
 //
@@ -68,8 +67,7 @@ KERNEL_TARGET inline std::uint64_t second_bytes(std::uint64_t leads, std::uint64
 // they take tzcnt's bytes (F3 0F BC) as bsf after a rep prefix, which they
 // ignore, and bsf gives the same place for every nonzero mask (for zero its
 // output is undefined). The mask is never zero: blocks asks for the lowest
-// bit of marks only inside its loop while marks != 0. No memory is read or
-// written.
+// bit of marks only inside its loop while marks != 0.
 KERNEL_TARGET inline std::uint64_t lowest_bit(std::uint64_t mask)
 {
     std::uint64_t i;
@@ -82,10 +80,8 @@ KERNEL_TARGET inline std::uint64_t lowest_bit(std::uint64_t mask)
 // the marked character (of length bytes) and o on by what the entry adds,
 // and copies the 64 bytes from there again. Written out: compiled, it took
 // a third more instructions (separate address sums, and register moves),
-// and it runs at every mark. It reads the entry and length and writes the
-// entry's 16 bytes at o + i, and says so in memory operands that the code
-// does not name (it reaches them through its own address sums); like
-// V::copy64 it is volatile, so that the two keep their order.
+// and it runs at every mark. Like V::copy64 it is volatile, so that the two
+// keep their order, and names no memory (see blocks).
 template <class V>
 KERNEL_TARGET inline void take(const unsigned char* s, unsigned char*& o, std::ptrdiff_t& i, std::uint64_t value,
                                const std::ptrdiff_t& length)
@@ -94,10 +90,9 @@ KERNEL_TARGET inline void take(const unsigned char* s, unsigned char*& o, std::p
     __asm__ volatile(KERNEL_MOVE16 " (%[entries],%[value]), %[entry]\n\t" KERNEL_MOVE16 " %[entry], (%[o],%[i])\n\t"
                      "add %[length], %[i]\n\t"
                      "add %c[growth](%[entries],%[value]), %[o]"
-                     : [o] "+r"(o), [i] "+r"(i), [entry] "=&x"(entry),
-                       [written] "=m"(*(unsigned char(*)[ENTRY_BYTES])(o + i))
+                     : [o] "+r"(o), [i] "+r"(i), [entry] "=&x"(entry)
                      : [entries] "r"(mark_entries_by_value()), [value] "r"(value), [length] "m"(length),
-                       [growth] "i"(offsetof(mark_entry, growth)), [read] "m"(mark_value_entry(value))
+                       [growth] "i"(offsetof(mark_entry, growth))
                      : "cc");
     V::copy64(s, o, i);
 }
@@ -125,9 +120,7 @@ template <bool LENGTH_BY_FIRST, bool ALL_TAKEN = false, bool JOINS = false> stru
         }
         // byte_mark_value of the mark at s + at, written out: compiled, the sum
         // s + at takes an instruction and a register of its own. b is set to
-        // the mark's first byte. It reads the three bytes at s + at and the
-        // three tables, and writes no memory; the memory operands say so,
-        // unnamed in the code, as in take.
+        // the mark's first byte.
         KERNEL_TARGET static std::uint64_t value(const unsigned char* s, std::ptrdiff_t at, std::uint64_t& b)
         {
             std::uint64_t key; // (a 32-bit mov clears the upper half of key)
@@ -138,8 +131,7 @@ template <bool LENGTH_BY_FIRST, bool ALL_TAKEN = false, bool JOINS = false> stru
                     "mov (%[values],%[key],4), %k[key]"
                     : [b] "=&r"(b), [key] "=&r"(key)
                     : [s] "r"(s), [at] "r"(at), [keys] "r"(byte_mark_key), [bases] "r"(byte_mark_base),
-                      [values] "r"(byte_marks), [read] "m"(*(const unsigned char(*)[3])(s + at)),
-                      [key_table] "m"(byte_mark_key), [base_table] "m"(byte_mark_base), [value_table] "m"(byte_marks)
+                      [values] "r"(byte_marks)
                     : "cc");
             return key;
         }
@@ -209,12 +201,10 @@ KERNEL_TARGET inline const unsigned char* block_limit(const unsigned char* s, co
 // written over its place, o moves on by what the mark adds, and the block is
 // copied again from the end of the marked character, so no branch depends
 // on how far apart the marks are. Places in a block are kept as indexes from
-// s, so that input and output are reached through s and o alike. Every
-// step in assembly names the memory it reads and writes, so no barrier is
-// needed after the loop: what follows sees the output it wrote.
+// s, so that input and output are reached through s and o alike.
 template <class V, template <class> class M>
-KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const unsigned char* end,
-                                                 unsigned char*& out, const unsigned char* out_limit)
+KERNEL_TARGET inline const unsigned char* block_loop(const unsigned char* s, const unsigned char* end,
+                                                     unsigned char*& out, const unsigned char* out_limit)
 {
     if (end - s < BLOCK_NEED || out > out_limit)
         return s;
@@ -232,8 +222,7 @@ KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const u
         bool next_inside;
         std::uint64_t next = m.test(s + BLOCK_BYTES, next_inside);
         // Kept here: else the compiler moves the test past the loop and
-        // keeps its loads in registers across it. (No memory is read or
-        // written.)
+        // keeps its loads in registers across it.
         __asm__("" : "+r"(next));
         // At each mark, i is its place and then the end of its character.
         std::ptrdiff_t i = 0;
@@ -286,6 +275,20 @@ KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const u
     }
     out = o + skip;
     return s + skip;
+}
+
+// The block loop, and then a barrier: the copies and steps that the kernels
+// write in assembly name no memory (nothing reads the output they write
+// before the loop ends, and the input and tables they read stay as they
+// are), so that the compiler need not reload what it keeps in memory, such
+// as the class tables, after each of them.
+template <class V, template <class> class M>
+KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const unsigned char* end,
+                                                 unsigned char*& out, const unsigned char* out_limit)
+{
+    const unsigned char* stop = block_loop<V, M>(s, end, out, out_limit);
+    __asm__ volatile("" ::: "memory");
+    return stop;
 }
 
 // The byte loop that the tables call for: lengths from the entries once

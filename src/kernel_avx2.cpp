@@ -107,8 +107,7 @@ template <int W, bool EUC> struct avx2_vectors {
         line_feeds = bits(_mm256_cmpeq_epi8(a1, line_feed), _mm256_cmpeq_epi8(b1, line_feed));
     }
 
-    // The 64 bytes at s + i to o + i (the memory operands, which the code
-    // reaches through its own address sums, say which).
+    // The 64 bytes at s + i to o + i.
     KERNEL_TARGET static void copy64(const unsigned char* s, unsigned char* o, std::ptrdiff_t i)
     {
         __m256i a, b;
@@ -116,9 +115,8 @@ template <int W, bool EUC> struct avx2_vectors {
                          "vmovdqu 32(%[s],%[i]), %t[b]\n\t"
                          "vmovdqu %t[a], (%[o],%[i])\n\t"
                          "vmovdqu %t[b], 32(%[o],%[i])"
-                         : [a] "=&x"(a), [b] "=&x"(b),
-                           [written] "=m"(*(unsigned char(*)[64])(o + i))
-                         : [s] "r"(s), [o] "r"(o), [i] "r"(i), [read] "m"(*(const unsigned char(*)[64])(s + i)));
+                         : [a] "=&x"(a), [b] "=&x"(b)
+                         : [s] "r"(s), [o] "r"(o), [i] "r"(i));
     }
 };
 

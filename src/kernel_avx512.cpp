@@ -85,16 +85,14 @@ template <int W, bool EUC> struct avx512_vectors {
         line_feeds = _mm512_cmpeq_epi8_mask(b1, line_feed);
     }
 
-    // The 64 bytes at s + i to o + i (the memory operands, which the code
-    // reaches through its own address sums, say which).
+    // The 64 bytes at s + i to o + i.
     KERNEL_TARGET static void copy64(const unsigned char* s, unsigned char* o, std::ptrdiff_t i)
     {
         __m512i a;
         __asm__ volatile("vmovdqu64 (%[s],%[i]), %g[a]\n\t"
                          "vmovdqu64 %g[a], (%[o],%[i])"
-                         : [a] "=&v"(a),
-                           [written] "=m"(*(unsigned char(*)[64])(o + i))
-                         : [s] "r"(s), [o] "r"(o), [i] "r"(i), [read] "m"(*(const unsigned char(*)[64])(s + i)));
+                         : [a] "=&v"(a)
+                         : [s] "r"(s), [o] "r"(o), [i] "r"(i));
     }
 };
 

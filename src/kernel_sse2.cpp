@@ -102,8 +102,7 @@ template <int W, bool EUC> struct sse2_vectors {
         }
     }
 
-    // The 64 bytes at s + i to o + i (the memory operands, which the code
-    // reaches through its own address sums, say which).
+    // The 64 bytes at s + i to o + i.
     KERNEL_TARGET static void copy64(const unsigned char* s, unsigned char* o, std::ptrdiff_t i)
     {
         __m128i a, b, c, d;
@@ -115,9 +114,8 @@ template <int W, bool EUC> struct sse2_vectors {
                          "movdqu %[b], 16(%[o],%[i])\n\t"
                          "movdqu %[c], 32(%[o],%[i])\n\t"
                          "movdqu %[d], 48(%[o],%[i])"
-                         : [a] "=&x"(a), [b] "=&x"(b), [c] "=&x"(c), [d] "=&x"(d),
-                           [written] "=m"(*(unsigned char(*)[64])(o + i))
-                         : [s] "r"(s), [o] "r"(o), [i] "r"(i), [read] "m"(*(const unsigned char(*)[64])(s + i)));
+                         : [a] "=&x"(a), [b] "=&x"(b), [c] "=&x"(c), [d] "=&x"(d)
+                         : [s] "r"(s), [o] "r"(o), [i] "r"(i));
     }
 };
 
