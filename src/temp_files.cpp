@@ -43,16 +43,24 @@ int make_temp_file(char (&temp)[PATH_MAX], const char* path, temp_use use)
         errno = ENAMETOOLONG;
         return -1;
     }
+    // The ending signals wait while the file is made and its name noted:
+    // one that came between would find only the name's template to remove.
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        sigaddset(&ending, signal_number);
+    sigprocmask(SIG_BLOCK, &ending, &before);
     int slot = (int)use;
-    std::memcpy(pending_temp[slot], temp, (std::size_t)n + 1);
-    temp_pending[slot] = 1;
     int fd = mkostemp(temp, O_CLOEXEC);
-    if (fd < 0) {
-        temp_pending[slot] = 0;
+    int error = errno;
+    if (fd >= 0) {
+        std::memcpy(pending_temp[slot], temp, (std::size_t)n + 1);
+        temp_pending[slot] = 1;
+    } else {
         temp[0] = 0;
-        return -1;
     }
-    std::memcpy(pending_temp[slot], temp, (std::size_t)n + 1);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    errno = error;
     return fd;
 }
 
