@@ -1,5 +1,7 @@
 // The byte scan's entries for marked windows that need no work, which
 // write them as they are, so that the exact block kernels take every mark.
+#include "same_entries.h"
+
 #include <cstring>
 
 #include "scan_tables.h"

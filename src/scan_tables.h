@@ -91,26 +91,6 @@ template <typename F> void for_each_entry(const conversion_tables& t, F f)
 // number of bytes, or -1 if a character has none or they do not fit.
 int encode_entry(const encoding& enc, bool crlf, const wchar_t* chars, int count, mark_entry& e);
 
-// Builds scan for enc from the indexed tables t, which must outlive the
-// conversion, with line feeds written as CR LF unless keep_line_ends.
-// Returns false when a replacement cannot be encoded.
-bool prepare_scan_tables(const conversion_tables& t, const encoding& enc, bool keep_line_ends);
-
-// Goes through every window the mark classes let through, as far as the
-// byte scan's lookup tells them apart, and gives those that need no work
-// entries that write them as they are. Returns whether every one then has
-// an entry that the block kernels take by first bytes; a class of more than
-// WINDOWS_GONE_THROUGH such windows answers no.
-// prepare_block_tables calls it, once the byte scan's lookup is built.
-bool take_every_marked_window();
-
-// Builds what the block kernels need besides: the mark classes and their
-// first bytes, and the pair scan's marks. In the byte scan, each window the
-// classes mark that needs no work gets an entry of its own that writes it
-// as it is, where there are few enough (scan.marks_all_taken). Needs
-// prepare_scan_tables first.
-void prepare_block_tables();
-
 // The entry of a mark from the bytes at it, in one lookup, as a mark
 // value: 0 for SLOW_ENTRY, else the entry's offset in mark_entries plus the
 // size of one (mark_value): ready for use without a multiplication, never

@@ -11,6 +11,7 @@
 #include "char_scans.h"
 #include "joined_pairs.h"
 #include "kernels.h"
+#include "scan_prepare.h"
 #include "scan_tables.h"
 
 static const block_kernel* forced_kernel;
