@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """What zenfold-tables (Python) keeps a copy of, checked against the built
 programs, whose C++ is the source: the folder of each codeset name
-(src/codeset_names.cpp, zenfold_encoding), the locale's encoding
-(src/with_encoding.cpp, locale_encoding) and the characters zenfold reads
-of a definition line (LINE_CAPACITY in src/limits.hpp, LINE_LIMIT).
+(src/text/codeset_names.cpp, zenfold_encoding), the locale's encoding
+(src/commands/with_encoding.cpp, locale_encoding) and the characters zenfold reads
+of a definition line (LINE_CAPACITY in src/text/limits.hpp, LINE_LIMIT).
 
     tests/one_source_test.py PATH_TO_ZENFOLD PATH_TO_ZENFOLD_WITH
 """

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/cp932_twins.inc, the table of CP932's characters of several
+"""Writes src/text/cp932_twins.inc, the table of CP932's characters of several
 byte forms that the filter converts alike, from zenfold-tables' reading of
 CP932 (tools/zenfold_tables/cp932.py). With --check, compares instead and
 exits 1 when the file is not what it would write."""
@@ -9,7 +9,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zenfold_tables.cp932 import twin_groups  # noqa: E402
 
-TARGET = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "src", "cp932_twins.inc")
+TARGET = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "src", "text", "cp932_twins.inc")
 
 
 def text():

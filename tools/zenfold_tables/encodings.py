@@ -24,7 +24,7 @@ def _digits(text):
 def zenfold_encoding(name):
     """The folder name (also a Python codec) of a codeset name zenfold knows,
     compared as zenfold does, ignoring ASCII case, '-' and '_'; None for
-    others. src/codeset_names.cpp is where zenfold and zenfold-with map
+    others. src/text/codeset_names.cpp is where zenfold and zenfold-with map
     names; tests/one_source_test.py checks that this agrees with it."""
     n = _normalized(name)
     fixed = {
@@ -63,7 +63,7 @@ def first_environment():
 
 def locale_encoding():
     """The locale's encoding by the rule zenfold-with follows
-    (src/with_encoding.cpp): the codeset of LC_ALL, else LC_CTYPE, else LANG
+    (src/commands/with_encoding.cpp): the codeset of LC_ALL, else LC_CTYPE, else LANG
     (the first set and not empty); none, C or POSIX: UTF-8. Returns a codec
     name. Two cases differ, as the manual pages say: a name without a
     codeset (or with an empty one) is UTF-8 here, where zenfold-with takes
