@@ -21,15 +21,18 @@ kind; for the pieces without strays the default conversion too (no -e,
 the locale's encoding first), in a UTF-8, a Shift_JIS and an EUC-JP
 locale, with a set that changes kana (widekana for half-width pieces,
 hiragana and katakana to half-width for the others): it is right when it
-gives the bytes that -e with the piece's own encoding gives, wrong when
-it gives others. All the pieces of a count go to one run, the converted
-ones each after a mark.
+gives the bytes that -e with the piece's own encoding gives, and else
+"locale's" when the bytes cannot be told by themselves (--guess cannot
+tell), are valid in the locale's encoding and give what -e with the
+locale's encoding gives: ambiguous bytes read in the locale's encoding,
+as zenfold-with(1) says they are. Any other bytes are wrong. All the
+pieces of a count go to one run, the converted ones each after a mark.
 
     bench/guess_counts.py ZENFOLD_WITH [PIECES_PER_SIZE]
 
 Exit status 1 when a piece without strays is wrong (by --guess or by the
-default conversion), or a real piece of 1 KiB or more is not right; the
-pieces with strays are counted for information.
+default conversion; "locale's" is not wrong), or a real piece of 1 KiB or
+more is not right; the pieces with strays are counted for information.
 """
 import gzip
 import os
@@ -45,7 +48,8 @@ STRAY_PIECE = 65536
 STRAY_EVERY = [256, 1024, 4096, 16384]
 ROW_BYTES = 32 << 20  # at most this many bytes of pieces for one count
 MARK = b"\n@@ next piece @@\n"  # between pieces converted in one run
-LOCALES = ["C.UTF-8", "ja_JP.SJIS", "ja_JP.eucJP"]
+LOCALES = {"C.UTF-8": "utf-8", "ja_JP.SJIS": "cp932", "ja_JP.eucJP": "euc-jp"}  # locale: its set folder
+LOCALES_OWN = "locale's"  # a default conversion's answer: the locale's encoding read ambiguous bytes
 
 
 def corpus():
@@ -122,6 +126,15 @@ def with_strays(data, codec, every, strays, rng):
     return b"".join(parts) + chars[last:].encode(codec)
 
 
+def valid(data, folder):
+    """Whether data is whole characters of the set folder's encoding throughout."""
+    try:
+        data.decode(CODECS[folder])
+        return True
+    except UnicodeDecodeError:
+        return False
+
+
 def encoding_of(outcome, names):
     """Each name's encoding by --guess ("NAME: folder" lines), None where it cannot tell."""
     answers = dict(line.rsplit(": ", 1) for line in outcome.stdout.splitlines())
@@ -138,24 +151,32 @@ def outputs(outcome, names):
 
 
 class Table:
-    """Counts right / cannot / wrong / no byte above 0x7F by row and column, printed as a table."""
+    """Counts right / cannot / wrong / no byte above 0x7F by row and column,
+    printed as a table; with locales_own, the locale's answers (LOCALES_OWN)
+    in their own column before wrong."""
 
-    def __init__(self, title, columns, row_name):
+    def __init__(self, title, columns, row_name, locales_own=False):
         self.title, self.columns, self.row_name, self.cells = title, columns, row_name, {}
+        self.locales_own = locales_own
+        self.heads = ["right", "cannot"] + (["locale's"] if locales_own else []) + ["wrong", "ascii"]
 
     def add(self, row, column, answers, folder, ascii_only):
         right = sum(a == folder for a in answers.values())
-        wrong = sum(a is not None and a != folder for a in answers.values())
-        self.cells[row, column] = (right, len(answers) - right - wrong, wrong, ascii_only)
+        cannot = sum(a is None for a in answers.values())
+        locales = sum(a == LOCALES_OWN for a in answers.values())
+        wrong = len(answers) - right - cannot - locales
+        self.cells[row, column] = [right, cannot] + ([locales] if self.locales_own else []) + [wrong, ascii_only]
         return right, wrong, len(answers) - right
 
     def print(self):
+        width = sum(len(h) + 1 for h in self.heads) - 1
         print(f"\n{self.title}")
-        print(f"{self.row_name:>8} {'pieces':>6} " + " ".join(f"{c:>24}" for c in self.columns))
-        print(f"{'':>15} " + " ".join(f"{'right cannot wrong ascii':>24}" for _ in self.columns))
+        print(f"{self.row_name:>8} {'pieces':>6} " + " ".join(f"{c:>{width}}" for c in self.columns))
+        print(f"{'':>15} " + " ".join(" ".join(self.heads) for _ in self.columns))
         for row in dict.fromkeys(r for r, _ in self.cells):
             cells = [self.cells.get((row, c)) for c in self.columns]
-            texts = [f"{x[0]:>5} {x[1]:>6} {x[2]:>5} {x[3]:>5}" if x else f"{'-':>24}" for x in cells]
+            texts = [" ".join(f"{n:>{len(h)}}" for n, h in zip(x, self.heads)) if x else f"{'-':>{width}}"
+                     for x in cells]
             print(f"{row[0]:>8} {row[1]:>6} " + " ".join(texts))
 
 
@@ -173,14 +194,16 @@ class Bench:
         return max(1, min(self.count, ROW_BYTES // size))
 
     def write(self, pieces):
-        """Writes the pieces that hold a byte above 0x7F; returns their names and how many do not."""
-        names = []
+        """Writes the pieces that hold a byte above 0x7F; returns their bytes by
+        name and how many do not."""
+        written = {}
         for i, data in enumerate(pieces):
             if data and max(data) >= 0x80:
-                names.append(os.path.join(self.tmp, str(i)))
-                with open(names[-1], "wb") as f:
+                name = os.path.join(self.tmp, str(i))
+                written[name] = data
+                with open(name, "wb") as f:
                     f.write(data)
-        return names, len(pieces) - len(names)
+        return written, len(pieces) - len(written)
 
     def guess(self, names):
         return encoding_of(subprocess.run([self.zenfold_with, "--guess", *names], capture_output=True, text=True),
@@ -193,29 +216,40 @@ class Bench:
         marked = [a for n in names for a in (self.mark, n)]
         return outputs(subprocess.run([self.zenfold_with, *options, *marked], capture_output=True, env=env), names)
 
-    def converted(self, names, set_folder, folder, own, locale):
-        """Each name's encoding in the default conversion: folder when it gives
-        own, the bytes of the conversion in the piece's own encoding, None when
-        it cannot tell, "other" else."""
-        got = self.convert([set_folder], names, locale)
-        return {n: None if got[n] is None else folder if got[n] == own[n] else "other" for n in names}
+    def converted(self, pieces, set_folder, folder, own, guessed, locale):
+        """Each piece's encoding in the default conversion: folder when it gives
+        own, the bytes of the conversion in the piece's own encoding; None when
+        it cannot tell; LOCALES_OWN when --guess could not tell (guessed) and
+        the bytes are valid in the locale's encoding and converted in it;
+        "other" else."""
+        got = self.convert([set_folder], list(pieces), locale)
+        answers = {n: None if got[n] is None else folder if got[n] == own[n] else "other" for n in pieces}
+        first = LOCALES[locale]
+        ambiguous = [n for n, a in answers.items() if a == "other" and guessed[n] is None and valid(pieces[n], first)]
+        if ambiguous:
+            as_first = self.convert(["-e", first, set_folder], ambiguous, "C.UTF-8")
+            answers.update({n: LOCALES_OWN for n in ambiguous if got[n] == as_first[n]})
+        return answers
 
     def kind(self, title, text, folders, convert_set=None, must_be_right=False):
         """Counts --guess (and, with convert_set, the default conversion in each
         locale) on pieces of text at every size in each folder's encoding."""
         table = Table(f"{title}, --guess (-e auto)", folders, "size")
-        defaults = [Table(f"{title}, default conversion (no -e) in {loc}", folders, "size") for loc in LOCALES]
+        defaults = [Table(f"{title}, default conversion (no -e) in {loc}", folders, "size", locales_own=True)
+                    for loc in LOCALES]
         for folder in folders:
             for size in SIZES:
                 pieces = [cut(text, self.rng.randrange(len(text) - size), size, CODECS[folder])
                           for _ in range(self.pieces(size))]
                 row = size, len(pieces)
-                names, ascii_only = self.write(pieces)
-                _, wrong, not_right = table.add(row, folder, self.guess(names), folder, ascii_only)
+                written, ascii_only = self.write(pieces)
+                names = list(written)
+                guessed = self.guess(names)
+                _, wrong, not_right = table.add(row, folder, guessed, folder, ascii_only)
                 self.failed |= wrong > 0 or (must_be_right and size >= 1024 and not_right > 0)
                 own = self.convert(["-e", folder, convert_set], names, "C.UTF-8") if convert_set else {}
                 for locale, default in zip(LOCALES if convert_set else [], defaults):
-                    answers = self.converted(names, convert_set, folder, own, locale)
+                    answers = self.converted(written, convert_set, folder, own, guessed, locale)
                     self.failed |= default.add(row, folder, answers, folder, ascii_only)[1] > 0
                 for n in names:
                     os.remove(n)
@@ -237,7 +271,8 @@ class Bench:
                 pieces = [cut(text, self.rng.randrange(len(text) - size), size, codec)
                           for _ in range(self.pieces(size))]
                 pieces = [with_strays(p, codec, n, pool, self.rng) if p else p for p in pieces]
-                names, ascii_only = self.write(pieces)
+                written, ascii_only = self.write(pieces)
+                names = list(written)
                 table.add((row, len(pieces)), folder, self.guess(names), folder, ascii_only)
                 for n in names:
                     os.remove(n)
@@ -251,7 +286,8 @@ def main():
     text = corpus()
     print(f"corpus: {len(text.encode())} bytes of UTF-8 text; {count} pieces per size and encoding,")
     print(f"fewer where they would pass {ROW_BYTES >> 20} MiB; each cell: right, cannot tell, wrong, and")
-    print("pieces with no byte above 0x7F (not run)")
+    print("pieces with no byte above 0x7F (not run); in the default conversions also locale's: bytes")
+    print("--guess cannot tell, valid in the locale's encoding and read in it")
     shm = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
     with tempfile.TemporaryDirectory(dir=shm) as tmp:
         kana_set = os.path.join(tmp, "kana-set")
