@@ -102,15 +102,20 @@ class OwnEncoding(unittest.TestCase):
 
     def test_short_half_width_kana(self):
         """ｶﾀｶﾅ, ﾃﾞｰﾀ, ｺｰﾋｰ, ｱ in Shift_JIS: never read as EUC-JP; Shift_JIS
-        in a Shift_JIS locale, cannot tell in a UTF-8 one."""
-        for word, wide in (("ｶﾀｶﾅ", "カタカナ"), ("ﾃﾞｰﾀ", "データ"), ("ｺｰﾋｰ", "コーヒー"), ("ｱ", "ア")):
+        in a Shift_JIS locale, cannot tell in a UTF-8 one, but where their
+        count of bytes is odd, which EUC-JP cannot end on (ｱ, ｺｰﾋｰｶ)."""
+        for word, wide, told in (("ｶﾀｶﾅ", "カタカナ", False), ("ﾃﾞｰﾀ", "データ", False), ("ｺｰﾋｰ", "コーヒー", False),
+                                 ("ｱ", "ア", True), ("ｺｰﾋｰｶ", "コーヒーカ", True)):
             with self.subTest(word=word):
                 data = word.encode("cp932")
                 done = zenfold_with(["widekana"], data, **UTF8)
-                self.assertEqual((done.returncode, done.stdout), (1, b""))
-                self.assertIn(b"cannot tell its encoding", done.stderr)
+                if told:
+                    self.assertEqual((done.returncode, done.stdout.decode("cp932")), (0, wide))
+                else:
+                    self.assertEqual((done.returncode, done.stdout), (1, b""))
+                    self.assertIn(b"cannot tell its encoding", done.stderr)
                 done = zenfold_with(["--guess"], data)
-                self.assertEqual((done.returncode, done.stdout), (1, b""))
+                self.assertEqual((done.returncode, done.stdout), (0, b"-: cp932\n") if told else (1, b""))
                 done = zenfold_with(["widekana"], data, **SJIS)
                 self.assertEqual((done.returncode, done.stdout.decode("cp932")), (0, wide))
 
@@ -139,6 +144,11 @@ class OwnEncoding(unittest.TestCase):
         self.assertEqual(zenfold_with(["all"], euc, LANG="ja_JP.eucJP").returncode, 1)
         self.assertEqual(zenfold_with(["all"], euc + "Ｃ".encode("euc_jp"), LANG="ja_JP.eucJP").stdout, b"ABC")
         self.assertEqual(zenfold_with(["all"], euc, **UTF8).returncode, 1)
+        # を in EUC-JP (A4 F2) is ､ and a cut character in Shift_JIS: at the
+        # end of the input, a file's or a pipe's, the cut character is a fault.
+        wo = "を".encode("euc_jp")
+        self.assertEqual(zenfold_with(["hira2kata", self.path("wo.txt", wo)], **SJIS).stdout, "ヲ".encode("euc_jp"))
+        self.assertEqual(zenfold_with(["hira2kata"], wo, **SJIS).stdout, "ヲ".encode("euc_jp"))
         # UTF-8 is UTF-8 in any locale, a file read whole as a pipe's first bytes.
         utf8 = self.path("utf8.txt", JAPANESE.encode())
         for locale in (SJIS, {"LANG": "ja_JP.eucJP"}):

@@ -75,7 +75,7 @@ TEST(Utf8Check, EveryBlockCheckAgreesWithThePlainOne)
 }
 
 // A file is read in parts: a fault or a cut character right at a part's
-// end is found, and a character cut at the file's end is no fault.
+// end is found, and so is a character cut at the file's end.
 TEST(Utf8Check, TheWholeFileAcrossItsReads)
 {
     temp_dir dir;
@@ -94,13 +94,17 @@ TEST(Utf8Check, TheWholeFileAcrossItsReads)
             EXPECT_GE(counts.utf8.invalid, 1) << at << " " << show_bytes(fault);
         }
     }
-    write_file(dir.file("f"), good + "\xe3\x81");
-    int fd = open(dir.file("f").c_str(), O_RDONLY);
-    guess_counts counts;
-    ASSERT_TRUE(count_guess_file(fd, counts));
-    close(fd);
-    EXPECT_EQ(counts.utf8.invalid, 0);
-    EXPECT_TRUE(counts.high);
+    // The file's end is the input's: a character it cuts is a fault, in
+    // every reading that waits for more (EUC-JP's A4 before its second).
+    for (const char* end : {"", "\xe3\x81", "\xa4"}) {
+        write_file(dir.file("f"), good + end);
+        int fd = open(dir.file("f").c_str(), O_RDONLY);
+        guess_counts counts;
+        ASSERT_TRUE(count_guess_file(fd, counts));
+        close(fd);
+        EXPECT_EQ(counts.utf8.invalid, *end ? 1 : 0) << show_bytes(end);
+        EXPECT_TRUE(counts.high);
+    }
 }
 
 } // namespace

@@ -55,6 +55,8 @@ static bool count_input(text_input& in, const char* name, guess_counts& counts)
         return false;
     }
     count_guess_bytes(counts, in.buf + in.pos, in.end - in.pos);
+    if (in.end + 1 < GUESS_BYTES)
+        end_guess_input(counts); // the whole input is in the window
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "utf8_check.h"
@@ -140,6 +141,15 @@ void count_guess_bytes(guess_counts& g, const unsigned char* p, std::size_t n)
     }
 }
 
+void end_guess_input(guess_counts& g)
+{
+    g.utf8.invalid += g.utf8_need > 0;
+    g.sjis.invalid += g.sjis_lead != 0;
+    g.euc.invalid += g.euc_need > 0;
+    g.utf8_need = g.euc_need = 0;
+    g.sjis_lead = 0;
+}
+
 guessed_encoding guess_encoding(const unsigned char* p, std::size_t n)
 {
     guess_counts counts;
@@ -207,6 +217,25 @@ static bool has_long_character(int fd, off_t at)
     }
 }
 
+// Whether the file fd, valid UTF-8 but for its end, ends inside a character.
+static bool ends_cut(int fd)
+{
+    struct stat st;
+    unsigned char last[3];
+    if (fstat(fd, &st) != 0 || st.st_size == 0)
+        return false;
+    off_t from = st.st_size >= 3 ? st.st_size - 3 : 0;
+    ssize_t got = pread(fd, last, (std::size_t)(st.st_size - from), from);
+    for (ssize_t k = 1; k <= got; ++k) {
+        unsigned char b = last[got - k];
+        if (b < 0x80)
+            return false;
+        if (b >= 0xc0)
+            return (b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : 2) > k;
+    }
+    return false;
+}
+
 bool count_guess_file(int fd, guess_counts& counts)
 {
     off_t at = lseek(fd, 0, SEEK_CUR);
@@ -218,7 +247,7 @@ bool count_guess_file(int fd, guess_counts& counts)
     int utf8 = file_is_utf8(fd, at, high);
     if (utf8 < 0)
         return false;
-    if (utf8 > 0 && (!high || has_long_character(fd, at))) {
+    if (utf8 > 0 && !ends_cut(fd) && (!high || has_long_character(fd, at))) {
         counts.high = counts.high || high;
         counts.utf8_long += high;
         return true;
@@ -230,8 +259,10 @@ bool count_guess_file(int fd, guess_counts& counts)
             continue;
         if (got < 0)
             return false;
-        if (got == 0)
+        if (got == 0) {
+            end_guess_input(counts);
             return true;
+        }
         count_guess_bytes(counts, block, (std::size_t)got);
         at += got;
     }

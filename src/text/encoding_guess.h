@@ -42,6 +42,11 @@ struct guess_counts {
 // Reads n more bytes at p into counts; the bytes may be cut anywhere.
 void count_guess_bytes(guess_counts& counts, const unsigned char* p, std::size_t n);
 
+// Ends the input: a character that its end cuts is an invalid byte in each
+// reading that waits for more of it. (Without this, as for the first bytes
+// of a stream that goes on, a cut character counts against none.)
+void end_guess_input(guess_counts& counts);
+
 // Whether a reading holds text: no invalid byte, or so few among its
 // characters above 0x7F that they are stray bytes in real text (at most
 // one per GUESS_NOISE_SHARE of them).
@@ -59,7 +64,8 @@ inline bool reads_as_text(const guess_reading& r) { return r.invalid * GUESS_NOI
 // when three or more, and two thirds, of those characters are of EUC-JP's
 // rows of symbols, full-width letters and kana (ＡＢＣ, カナ, あい), which
 // half-width kana text makes only with its punctuation and small kana at
-// every other byte. A character cut at the end counts against none.
+// every other byte. A character cut at the end of the bytes read counts
+// against none (end_guess_input makes it a fault at the end of the input).
 guessed_encoding guess_from(const guess_counts& counts);
 guessed_encoding guess_encoding(const unsigned char* p, std::size_t n);
 
@@ -88,8 +94,8 @@ const char* guessed_name(guessed_encoding guess);
 // stay to be converted: buf[pos..end). Decodes nothing.
 void read_guess_window(text_input& in);
 
-// Counts the rest of the regular file fd from its offset, leaving the
-// offset as it is. A file that is valid UTF-8 throughout with a character
+// Counts the rest of the regular file fd from its offset, to its end
+// (end_guess_input), leaving the offset as it is. A file that is valid UTF-8 throughout with a character
 // of three or four bytes has only that reading, `high` and utf8_long
 // counted: no other is needed. Returns false with errno
 // set when a read fails.
