@@ -3,6 +3,8 @@ where things are, a plain environment, and running a command on a pipe."""
 import os
 import subprocess
 import sys
+import tempfile
+import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TABLES = os.path.join(ROOT, "tables")
@@ -61,3 +63,23 @@ def convert(zenfold, folder, encoding, text):
     codec = CODECS.get(encoding, encoding)
     done = subprocess.run(program(zenfold), cwd=folder, input=text.encode(codec), capture_output=True, env=env, check=True)
     return done.stdout.decode(codec)
+
+
+class InFolder(unittest.TestCase):
+    """A test with a temporary folder of its own, self.dir, removed after it."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = self.tmp.name
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def path(self, name, data=None):
+        """The path of name in the folder, written with data when given."""
+        path = os.path.join(self.dir, name)
+        if data is not None:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+        return path

@@ -10,10 +10,9 @@ character converted.
 import os
 import subprocess
 import sys
-import tempfile
 import unittest
 
-from companion_support import SETS, TABLES, plain_env, program, run_on_pipe
+from companion_support import InFolder, SETS, TABLES, plain_env, program, run_on_pipe
 
 ZENFOLD = ZENFOLD_WITH = None
 # ＂ and ＇ are where iconv and Python's codec write CP932 differently.
@@ -55,20 +54,7 @@ def table_chars(set_name, folder, codec):
     return "".join(lines[:2])
 
 
-class OwnEncoding(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
-    def path(self, name, data=None):
-        path = os.path.join(self.dir, name)
-        if data is not None:
-            write(path, data)
-        return path
-
+class OwnEncoding(InFolder):
     def test_files_of_every_encoding_in_one_run(self):
         """In a UTF-8 locale, -i all over UTF-8, Shift_JIS (as iconv writes
         it) and EUC-JP files converts each in its own encoding; a file it

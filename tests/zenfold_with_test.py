@@ -15,7 +15,7 @@ import sys
 import tempfile
 import unittest
 
-from companion_support import EMULATOR, SETS, TABLES, plain_env, program, run_on_pipe
+from companion_support import InFolder, EMULATOR, SETS, TABLES, plain_env, program, run_on_pipe
 
 ZENFOLD = ZENFOLD_WITH = BUILD = None
 CMAKE = "cmake"
@@ -165,20 +165,7 @@ class Choices(unittest.TestCase):
                              KEPT)
 
 
-class Files(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
-    def path(self, name, data=None):
-        path = os.path.join(self.dir, name)
-        if data is not None:
-            write(path, data)
-        return path
-
+class Files(InFolder):
     def test_files_one_after_another(self):
         a, b = self.path("a", "Ａ\n".encode()), self.path("b", "Ｂ".encode())
         self.assertEqual(ok(self, ["-c", "all", a, "-", b], "Ｃ".encode()), b"A\r\n\r\n\r\nC\r\n\r\nB\r\n\r\n")
