@@ -6,6 +6,7 @@
 #include <string>
 
 #include "encoding_guess.h"
+#include "test_support.h"
 
 namespace {
 
@@ -89,6 +90,14 @@ TEST(EncodingGuess, StrayBytesAreNoise)
         for (char c : text)
             noisy += c == '\n' ? std::string("\xff\n") : std::string(1, c);
         EXPECT_EQ((int)guess(noisy), (int)unknown) << "a stray byte on every line";
+        // In a short piece a stray byte may leave it untold, never another encoding.
+        for (const char* stray : {"\x80", "\x82", "\xa4", "\xe3", "\xff"}) {
+            std::string piece = japanese(e, 1);
+            for (std::size_t at = 0; at <= piece.size(); ++at) {
+                guessed_encoding got = guess(piece.substr(0, at) + stray + piece.substr(at));
+                EXPECT_TRUE(got == e || got == unknown) << (int)e << " stray " << show_bytes(stray) << " at " << at;
+            }
+        }
     }
 }
 

@@ -37,6 +37,11 @@ static guessed_encoding by_likely_characters(const guess_counts& g)
 // Valid UTF-8 that only UTF-8 makes: three- and four-byte characters.
 static bool surely_utf8(const guess_counts& g) { return g.utf8.invalid == 0 && (!g.high || g.utf8_long > 0); }
 
+// Whether a reading that is not text may still be the encoding, with a
+// stray byte or two in a piece too short to outweigh them: at least two
+// characters above 0x7F for each invalid byte.
+static bool nearly_text(const guess_reading& r) { return r.invalid * 2 < r.multibyte; }
+
 guessed_encoding guess_from(const guess_counts& g)
 {
     if (surely_utf8(g))
@@ -46,7 +51,15 @@ guessed_encoding guess_from(const guess_counts& g)
     bool euc = reads_as_text(g.euc);
     if (utf8)
         return sjis || euc ? guessed_encoding::unknown : guessed_encoding::utf8;
-    if (sjis && euc)
+    // UTF-8 of three-byte characters with a stray byte can read as
+    // Shift_JIS text too: no answer then.
+    if ((sjis || euc) && nearly_text(g.utf8) && g.utf8_long > 0)
+        return guessed_encoding::unknown;
+    // A Shift_JIS reading against an EUC-JP one that nearly reads as text
+    // (EUC-JP with a stray byte) goes by their characters too. (Not for
+    // half-width kana alone: an EUC-JP reading broken by a run of odd
+    // length is no stray byte.)
+    if (sjis && (euc || (nearly_text(g.euc) && !g.only_half_width)))
         return by_likely_characters(g);
     return sjis ? guessed_encoding::shift_jis : euc ? guessed_encoding::euc_jp : guessed_encoding::unknown;
 }
