@@ -10,8 +10,10 @@
 
 #include "utf8_check.h"
 
-// The bytes of a file read at once.
+// The bytes of a file read at once, into the one buffer that the passes
+// over a file take in turn (the UTF-8 check keeps its last block in front).
 static constexpr std::size_t GUESS_READ = 256 * 1024;
+static unsigned char file_buffer[UTF8_BLOCK + GUESS_READ];
 
 // JIS X 0208 rows of hiragana (4), katakana (5) and level-1 kanji (16 to 47).
 static bool likely_row(int row) { return row == 4 || row == 5 || (row >= 16 && row <= 47); }
@@ -170,7 +172,7 @@ void read_guess_window(text_input& in)
 static int file_is_utf8(int fd, off_t at, bool& high)
 {
     // The last block checked stays in front of the bytes read after it.
-    static unsigned char buffer[UTF8_BLOCK + GUESS_READ];
+    unsigned char* buffer = file_buffer;
     unsigned char* data = buffer + UTF8_BLOCK;
     std::memset(buffer, 0, UTF8_BLOCK);
     utf8_blocks_check check = utf8_blocks_best();
@@ -199,9 +201,9 @@ static int file_is_utf8(int fd, off_t at, bool& high)
 // character of three or four bytes: the first lead byte of one, read up to.
 static bool has_long_character(int fd, off_t at)
 {
-    static unsigned char block[GUESS_READ];
+    unsigned char* block = file_buffer;
     for (;;) {
-        ssize_t got = pread(fd, block, sizeof block, at);
+        ssize_t got = pread(fd, block, GUESS_READ, at);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -252,9 +254,9 @@ bool count_guess_file(int fd, guess_counts& counts)
         counts.utf8_long += high;
         return true;
     }
-    static unsigned char block[GUESS_READ];
+    unsigned char* block = file_buffer;
     for (;;) {
-        ssize_t got = pread(fd, block, sizeof block, at);
+        ssize_t got = pread(fd, block, GUESS_READ, at);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
