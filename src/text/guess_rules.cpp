@@ -82,11 +82,10 @@ guessed_encoding guess_with_first(const guess_counts& g, guessed_encoding first)
     // What the bytes leave open between Shift_JIS and EUC-JP.
     bool sjis_half_width = g.only_half_width && reads_as_text(g.sjis) && reads_as_text(g.euc);
     bool euc_half_width = g.sjis.characters == 0 && g.sjis.led_8e_8f > 0 && reads_as_text(g.euc);
-    if (first == guessed_encoding::shift_jis && sjis_half_width)
-        return first;
-    if (first == guessed_encoding::euc_jp && (euc_half_width || (sjis_half_width && euc_rows_of_kana(g.euc))))
-        return first;
-    if ((first == guessed_encoding::euc_jp && sjis_half_width) || (first == guessed_encoding::shift_jis && euc_half_width))
+    // (Bytes of only half-width kana hold no 8E: the two never meet.)
+    if (first == guessed_encoding::euc_jp && sjis_half_width && !euc_rows_of_kana(g.euc))
+        return guessed_encoding::unknown;
+    if (first == guessed_encoding::shift_jis && euc_half_width)
         return guessed_encoding::unknown;
     return first;
 }
