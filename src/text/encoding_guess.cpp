@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "utf8_check.h"
@@ -167,8 +166,19 @@ void read_guess_window(text_input& in)
     }
 }
 
-// Whether the rest of the file fd from at is UTF-8, by the best check this
-// processor runs. Returns 1 or 0, or -1 with errno set when a read fails.
+// pread, again where a signal cut it short.
+static ssize_t read_at(int fd, unsigned char* p, std::size_t n, off_t at)
+{
+    ssize_t got;
+    do
+        got = pread(fd, p, n, at);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+// Whether the rest of the file fd from at is UTF-8 to its end (which cuts
+// no character), by the best check this processor runs. Returns 1 or 0, or
+// -1 with errno set when a read fails.
 static int file_is_utf8(int fd, off_t at, bool& high)
 {
     // The last block checked stays in front of the bytes read after it.
@@ -178,13 +188,11 @@ static int file_is_utf8(int fd, off_t at, bool& high)
     utf8_blocks_check check = utf8_blocks_best();
     std::size_t have = 0;
     for (;;) {
-        ssize_t got = pread(fd, data + have, GUESS_READ - have, at);
-        if (got < 0 && errno == EINTR)
-            continue;
+        ssize_t got = read_at(fd, data + have, GUESS_READ - have, at);
         if (got < 0)
             return -1;
         if (got == 0)
-            return utf8_tail_valid(data, have, data - UTF8_BLOCK, high);
+            return utf8_tail_valid(data, have, data - UTF8_BLOCK, high) && utf8_unfinished(data + have) == 0;
         at += got;
         have += (std::size_t)got;
         std::size_t whole = have / UTF8_BLOCK * UTF8_BLOCK;
@@ -203,9 +211,7 @@ static bool has_long_character(int fd, off_t at)
 {
     unsigned char* block = file_buffer;
     for (;;) {
-        ssize_t got = pread(fd, block, GUESS_READ, at);
-        if (got < 0 && errno == EINTR)
-            continue;
+        ssize_t got = read_at(fd, block, GUESS_READ, at);
         if (got <= 0)
             return false;
         for (ssize_t i = 0; i < got; ++i)
@@ -213,29 +219,10 @@ static bool has_long_character(int fd, off_t at)
                 // Valid UTF-8: cut only by the end of the file.
                 unsigned char rest[3];
                 int need = block[i] >= 0xf0 ? 3 : 2;
-                return pread(fd, rest, (std::size_t)need, at + i + 1) == need;
+                return read_at(fd, rest, (std::size_t)need, at + i + 1) == need;
             }
         at += got;
     }
-}
-
-// Whether the file fd, valid UTF-8 but for its end, ends inside a character.
-static bool ends_cut(int fd)
-{
-    struct stat st;
-    unsigned char last[3];
-    if (fstat(fd, &st) != 0 || st.st_size == 0)
-        return false;
-    off_t from = st.st_size >= 3 ? st.st_size - 3 : 0;
-    ssize_t got = pread(fd, last, (std::size_t)(st.st_size - from), from);
-    for (ssize_t k = 1; k <= got; ++k) {
-        unsigned char b = last[got - k];
-        if (b < 0x80)
-            return false;
-        if (b >= 0xc0)
-            return (b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : 2) > k;
-    }
-    return false;
 }
 
 bool count_guess_file(int fd, guess_counts& counts)
@@ -249,16 +236,14 @@ bool count_guess_file(int fd, guess_counts& counts)
     int utf8 = file_is_utf8(fd, at, high);
     if (utf8 < 0)
         return false;
-    if (utf8 > 0 && !ends_cut(fd) && (!high || has_long_character(fd, at))) {
+    if (utf8 > 0 && (!high || has_long_character(fd, at))) {
         counts.high = counts.high || high;
         counts.utf8_long += high;
         return true;
     }
     unsigned char* block = file_buffer;
     for (;;) {
-        ssize_t got = pread(fd, block, GUESS_READ, at);
-        if (got < 0 && errno == EINTR)
-            continue;
+        ssize_t got = read_at(fd, block, GUESS_READ, at);
         if (got < 0)
             return false;
         if (got == 0) {

@@ -1,7 +1,6 @@
 // The plain UTF-8 check, and the choice of check.
 #include "utf8_check.h"
 
-#include <cstring>
 
 static bool in(unsigned char b, unsigned char low, unsigned char high) { return b >= low && b <= high; }
 
@@ -33,57 +32,37 @@ static bool valid_from(const unsigned char* p, const unsigned char* end, bool& h
     return true;
 }
 
-// Where the character that the block at before leaves unfinished begins:
-// one of its last three bytes, or its end when it leaves none. (The bytes
-// before were checked with it.)
-static const unsigned char* unfinished_start(const unsigned char* before)
+std::size_t utf8_unfinished(const unsigned char* end)
 {
-    const unsigned char* end = before + UTF8_BLOCK;
     for (int k = 1; k <= 3; ++k) {
         unsigned char b = end[-k];
         if (b < 0x80)
             break;
         if (b >= 0xc0) {
             int length = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : 2;
-            return length > k ? end - k : end;
+            return length > k ? (std::size_t)k : 0;
         }
     }
-    return end;
+    return 0;
 }
 
 // Checks the bytes from the start of the character that before leaves
-// unfinished to p + n, with them copied together where they are apart.
-static bool valid_after(const unsigned char* p, std::size_t n, const unsigned char* before, bool& high, bool cut_ok)
+// unfinished (before being the bytes right before p, or zeros) to p + n.
+static bool valid_after(const unsigned char* p, std::size_t n, const unsigned char* before, bool& high)
 {
-    const unsigned char* start = unfinished_start(before);
-    std::size_t carried = (std::size_t)(before + UTF8_BLOCK - start);
-    if (carried > 0 && start + carried != p) {
-        // The unfinished character and the next few bytes, side by side.
-        unsigned char joined[3 + 4];
-        std::size_t more = n < 4 ? n : 4;
-        std::memcpy(joined, start, carried);
-        std::memcpy(joined + carried, p, more);
-        const unsigned char* end = joined + carried + more;
-        int length = joined[0] >= 0xf0 ? 4 : joined[0] >= 0xe0 ? 3 : 2;
-        if (carried + more < (std::size_t)length && !cut_ok)
-            return true; // still cut: the bytes that follow tell
-        if (!valid_from(joined, end < joined + length ? end : joined + length, high))
-            return false;
-        std::size_t used = (std::size_t)length - carried;
-        return used >= n || valid_from(p + used, p + n, high);
-    }
-    return valid_from(carried > 0 ? start : p, p + n, high);
+    // (The bytes before it were checked with before.)
+    return valid_from(p - utf8_unfinished(before + UTF8_BLOCK), p + n, high);
 }
 
 bool utf8_blocks_plain(const unsigned char* p, std::size_t n, const unsigned char* before, bool& high)
 {
     // A character cut at p + n is no fault here: the next bytes check it.
-    return valid_after(p, n, before, high, false);
+    return valid_after(p, n, before, high);
 }
 
 bool utf8_tail_valid(const unsigned char* p, std::size_t n, const unsigned char* before, bool& high)
 {
-    return valid_after(p, n, before, high, true);
+    return valid_after(p, n, before, high);
 }
 
 utf8_blocks_check utf8_blocks_best()
