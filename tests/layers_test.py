@@ -11,7 +11,7 @@ import unittest
 
 SRC = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "src")
 # From the top down: a folder may include from itself and those after it.
-LAYERS = ["commands", "convert", "stream", "tables", "text"]
+LAYERS = ["commands", "library", "convert", "stream", "tables", "text"]
 
 
 def sources():

@@ -85,9 +85,9 @@ TEST_P(StreamConversion, WritesWhatTheLineLoopWrites)
             for (std::size_t c = 0; c < std::size(chunks); ++c)
                 expected[kind][c] = convert(enc, text, (stream_kind)kind, chunks[c], false, keep);
         for_each_kernel([&](const char* kernel) {
-            if (!prepare_stream_conversion(test_tables(), enc, keep))
+            if (!prepare_test_stream(test_tables(), enc, keep))
                 return;
-            ASSERT_STREQ(stream_kernel_in_use(), kernel);
+            ASSERT_STREQ(stream_kernel_in_use(test_stream()), kernel);
             for (int kind = 0; kind < 2; ++kind)
                 for (std::size_t c = 0; c < std::size(chunks); ++c) {
                     std::string got = convert(enc, text, (stream_kind)kind, chunks[c], true, keep);
@@ -115,7 +115,7 @@ TEST_P(StreamConversion, KeptLineEndsCopyAnyBytes)
             table[l].text[0] = 0;
         }
     index_tables(test_tables(), enc);
-    ASSERT_TRUE(prepare_stream_conversion(test_tables(), enc, true));
+    ASSERT_TRUE(prepare_test_stream(test_tables(), enc, true));
     std::mt19937 random(7);
     for (int round = 0; round < 40; ++round) {
         std::string text;
@@ -153,7 +153,7 @@ TEST_P(StreamConversion, LongRunsAcrossBuffers)
     }
     for (bool keep : {false, true})
         for_each_kernel([&](const char* kernel) {
-            ASSERT_TRUE(prepare_stream_conversion(test_tables(), enc, keep));
+            ASSERT_TRUE(prepare_test_stream(test_tables(), enc, keep));
             for (std::size_t chunk : {(std::size_t)4093, INPUT_BUFFER})
                 EXPECT_TRUE(convert(enc, text, stream_kind::file, chunk, true, keep) ==
                             convert(enc, text, stream_kind::file, chunk, false, keep))
@@ -207,7 +207,7 @@ TEST(StreamConversionLargeTables, WritesWhatTheLineLoopWrites)
         for (bool keep : {false, true}) {
             std::string expected = convert(enc, text, stream_kind::file, INPUT_BUFFER, false, keep);
             for_each_kernel([&](const char* kernel) {
-                ASSERT_TRUE(prepare_stream_conversion(test_tables(), enc, keep));
+                ASSERT_TRUE(prepare_test_stream(test_tables(), enc, keep));
                 EXPECT_TRUE(convert(enc, text, stream_kind::file, INPUT_BUFFER, true, keep) == expected)
                     << codeset << " kernel " << kernel << (keep ? " keeping line ends" : "");
             });
@@ -245,7 +245,7 @@ TEST(StreamConversionPairs, RunsOfLeadBytesAcrossBlocks)
             text += std::string((std::size_t)(length % 67), 'x') + std::string((std::size_t)length, (char)lead) + "\n";
         for (bool keep : {false, true})
             for_each_kernel([&](const char* kernel) {
-                ASSERT_TRUE(prepare_stream_conversion(test_tables(), enc, keep));
+                ASSERT_TRUE(prepare_test_stream(test_tables(), enc, keep));
                 for (std::size_t chunk : {(std::size_t)131, INPUT_BUFFER})
                     ASSERT_EQ(show_bytes(convert(enc, text, stream_kind::file, chunk, true, keep)),
                               show_bytes(convert(enc, text, stream_kind::file, chunk, false, keep)))
@@ -261,10 +261,10 @@ TEST(StreamConversionAgain, PreparingForAnotherEncodingStartsAfresh)
     set_utf8(utf8);
     set_single_byte(latin1);
     set_single_entry(0x30a2, L'a'); // ア, E3 82 A2 in UTF-8
-    ASSERT_TRUE(prepare_stream_conversion(test_tables(), utf8, false));
+    ASSERT_TRUE(prepare_test_stream(test_tables(), utf8, false));
     EXPECT_EQ(convert(utf8, "\xe3\x82\xa2", stream_kind::file, INPUT_BUFFER, true), "a\r\n\r\n");
     set_single_entry(0xe3, L'b'); // the byte E3 in ISO-8859-1
-    ASSERT_TRUE(prepare_stream_conversion(test_tables(), latin1, false));
+    ASSERT_TRUE(prepare_test_stream(test_tables(), latin1, false));
     EXPECT_EQ(convert(latin1, "\xe3\x82\xa2", stream_kind::file, INPUT_BUFFER, true), "b\x82\xa2\r\n\r\n");
 }
 

@@ -56,7 +56,7 @@ TEST(StreamConversionJoined, PairsJoinAcrossReadsBlocksAndLineParts)
                     ASSERT_TRUE(convert(enc, text, kind, chunk, false, keep) == expected)
                         << c.codeset << " line loop, reads of " << chunk;
             for_each_kernel([&](const char* kernel) {
-                ASSERT_TRUE(prepare_stream_conversion(test_tables(), enc, keep));
+                ASSERT_TRUE(prepare_test_stream(test_tables(), enc, keep));
                 for (std::size_t chunk : {(std::size_t)3, (std::size_t)61, (std::size_t)4093, INPUT_BUFFER})
                     ASSERT_TRUE(convert(enc, text, stream_kind::file, chunk, true, keep) == expected)
                         << c.codeset << " kernel " << kernel << ", reads of " << chunk;
@@ -106,7 +106,7 @@ TEST(StreamConversionJoined, FirstsWithoutReplacementAndSecondsOfEveryLength)
             for (bool keep : {false, true}) {
                 std::string expected = convert(enc, text, stream_kind::file, INPUT_BUFFER, false, keep);
                 for_each_kernel([&](const char* kernel) {
-                    ASSERT_TRUE(prepare_stream_conversion(test_tables(), enc, keep));
+                    ASSERT_TRUE(prepare_test_stream(test_tables(), enc, keep));
                     for (std::size_t chunk : {(std::size_t)61, INPUT_BUFFER})
                         ASSERT_TRUE(convert(enc, text, stream_kind::file, chunk, true, keep) == expected)
                             << c.codeset << " kernel " << kernel << ", " << count << " seconds, reads of " << chunk;

@@ -7,6 +7,19 @@
 #include "tables.h"
 
 std::size_t output_capacity = 0;
+const char* test_kernel = nullptr;
+
+stream_conversion& test_stream()
+{
+    static stream_conversion* conversion = new stream_conversion{};
+    return *conversion;
+}
+
+line_buffers& test_lines()
+{
+    static line_buffers* buffers = new line_buffers{};
+    return *buffers;
+}
 
 std::string convert(const encoding& enc, const std::string& bytes, stream_kind kind, std::size_t chunk, bool by_stream,
                     bool keep_line_ends)
@@ -21,7 +34,7 @@ std::string convert(const encoding& enc, const std::string& bytes, stream_kind k
     out.raw = keep_line_ends;
     if (output_capacity != 0)
         out.capacity = output_capacity;
-    bool ok = by_stream ? convert_stream(in, out) : convert_lines(test_tables(), in, out, enc);
+    bool ok = by_stream ? convert_stream(test_stream(), in, out) : convert_lines(test_lines(), test_tables(), in, out, enc);
     EXPECT_TRUE(ok && flush_text_output(out));
     close_text_input(in);
     std::string result(1 << 20, '\0');

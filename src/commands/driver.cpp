@@ -55,12 +55,15 @@ int main(int, char**)
     int table_lines;
     if (!read_settings(keep_line_ends, table_lines))
         return 2;
-    use_kernel_setting();
-    load_table_set("", text_encoding, keep_line_ends, table_lines);
+    // A table file that cannot be read counts as far as it was read.
+    std::shared_ptr<const conversion_tables> tables;
+    load_table_set("", text_encoding, table_lines, tables);
+    text_converter converter;
+    prepare_converter(converter, tables, text_encoding, keep_line_ends, kernel_setting());
 
     open_text_input(input, STDIN_FILENO, &text_encoding);
     open_text_output(output, STDOUT_FILENO);
-    if (!convert_text(input, output) || !flush_text_output(output))
+    if (!convert_text(converter, input, output) || !flush_text_output(output))
         return report("write error", output.error);
     if (input.error != 0)
         return report("read error", input.error);

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "messages.h"
-#include "stream_convert.h"
 
 line_ends_setting read_line_ends_setting()
 {
@@ -31,4 +30,4 @@ void report_unknown_encoding_setting(const char* name)
     say({"unknown encoding \"", name, "\" in ZENFOLD_ENCODING"});
 }
 
-void use_kernel_setting() { force_stream_kernel(std::getenv("ZENFOLD_KERNEL")); }
+const char* kernel_setting() { return std::getenv("ZENFOLD_KERNEL"); }

@@ -16,5 +16,5 @@ void report_unknown_encoding_setting(const char* name);
 
 // ZENFOLD_KERNEL names the kernel the stream conversion uses (for tests and
 // measurements); unset, empty, or a name this build or processor cannot
-// run leaves the choice to the processor. Drivers take it once, at start.
-void use_kernel_setting();
+// run leaves the choice to the processor. Null when unset.
+const char* kernel_setting();

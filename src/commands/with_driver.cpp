@@ -30,6 +30,7 @@ static bool keep_line_ends = true;
 static text_input input;
 static text_output output;    // standard output
 static text_output rewritten; // the temporary file of -i, or nothing but a comparison for --check
+static text_converter converter;
 
 // zenfold-with reads every table line, the joined pairs' third included.
 static constexpr int TABLE_LINES_READ = TABLE_LINES;
@@ -50,10 +51,13 @@ static bool use_tables(const text_encoding_choice& enc, const char* prefix)
         return false;
     if (std::strcmp(folder, loaded_folder) == 0 && std::strcmp(enc.folder, loaded_encoding) == 0)
         return true;
-    if (!load_table_set(folder, enc.enc, keep_line_ends, TABLE_LINES_READ)) {
+    // A table file that cannot be read counts as far as it was read.
+    std::shared_ptr<const conversion_tables> tables;
+    if (load_table_set(folder, enc.enc, TABLE_LINES_READ, tables) == ENAMETOOLONG) {
         say({prefix, folder, ": ", std::strerror(ENAMETOOLONG)});
         return false;
     }
+    prepare_converter(converter, tables, enc.enc, keep_line_ends, kernel_setting());
     std::memcpy(loaded_folder, folder, sizeof folder);
     std::memcpy(loaded_encoding, enc.folder, sizeof loaded_encoding);
     return true;
@@ -131,15 +135,15 @@ static void close_input()
 static bool convert_input(const char* name, in_place_file& file)
 {
     if (options.mode == with_mode::convert) {
-        if (!convert_text(input, output))
+        if (!convert_text(converter, input, output))
             return false;
     } else if (options.mode == with_mode::in_place) {
-        fail(rewrite_in_place(name, file, input, rewritten, options.backup_suffix));
+        fail(rewrite_in_place(name, file, converter, input, rewritten, options.backup_suffix));
         return true;
     } else { // --check: only compared, never written
         output_comparison comparison;
         open_compared_output(rewritten, -1, comparison, input.fd);
-        convert_text(input, rewritten);
+        convert_text(converter, input, rewritten);
         flush_text_output(rewritten);
         if (input.error != 0) {
             say({name, ": ", std::strerror(input.error)});
@@ -207,7 +211,6 @@ static int finish_standard_output(int status)
 int main(int argc, char** argv)
 {
     set_program_name("zenfold-with");
-    use_kernel_setting();
     if (!parse_with_options(argc, argv, options))
         return 2;
     switch (options.mode) {

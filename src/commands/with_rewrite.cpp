@@ -17,10 +17,11 @@ static text_input input_before;
 // Converts input into out, written to fd (-1: only compared), compared
 // with the input's file through comparison. Returns false once a write has
 // failed.
-static bool convert_compared(text_input& input, text_output& out, output_comparison& comparison, int fd)
+static bool convert_compared(text_converter& converter, text_input& input, text_output& out,
+                             output_comparison& comparison, int fd)
 {
     open_compared_output(out, fd, comparison, input.fd);
-    return convert_text(input, out) && flush_text_output(out);
+    return convert_text(converter, input, out) && flush_text_output(out);
 }
 
 // Reports a failure of the rewrite, the file left as it was. Returns 1.
@@ -31,7 +32,7 @@ static int give_up(in_place_file& file, std::initializer_list<const char*> messa
     return 1;
 }
 
-int rewrite_in_place(const char* name, in_place_file& file, text_input& input, text_output& rewritten,
+int rewrite_in_place(const char* name, in_place_file& file, text_converter& converter, text_input& input, text_output& rewritten,
                      const char* backup_suffix)
 {
     // A text that does not change needs no temporary file: when none can
@@ -46,13 +47,13 @@ int rewrite_in_place(const char* name, in_place_file& file, text_input& input, t
     off_t start = lseek(input.fd, 0, SEEK_CUR);
     input_before = input;
     output_comparison comparison;
-    if (!convert_compared(input, rewritten, comparison, file.temp_fd)) {
+    if (!convert_compared(converter, input, rewritten, comparison, file.temp_fd)) {
         temp_error = rewritten.error;
         // Equal so far: the rest decides whether the text changes at all.
         if (!comparison.differs && input.error == 0) {
             input = input_before;
             if (lseek(input.fd, start, SEEK_SET) == start)
-                convert_compared(input, rewritten, comparison, -1);
+                convert_compared(converter, input, rewritten, comparison, -1);
             else
                 input.error = errno;
         }

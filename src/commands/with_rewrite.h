@@ -3,15 +3,16 @@
 // is asked for.
 #pragma once
 
+#include "convert_text.h"
 #include "in_place.h"
 #include "text_input.h"
 #include "text_output.h"
 
-// Rewrites the file opened in file (open_in_place) and read by input, its
-// table set loaded, with its converted text, using rewritten as the
+// Rewrites the file opened in file (open_in_place) and read by input, by
+// converter, with its converted text, using rewritten as the
 // temporary file's output. backup_suffix is -i's SUFFIX, "" for no backup.
 // A file whose text would not change is not touched, even when no
 // temporary file can be made or written beside it. Returns the exit
 // status for the file, 0 or 1, after reporting what failed.
-int rewrite_in_place(const char* name, in_place_file& file, text_input& input, text_output& rewritten,
-                     const char* backup_suffix);
+int rewrite_in_place(const char* name, in_place_file& file, text_converter& converter, text_input& input,
+                     text_output& rewritten, const char* backup_suffix);

@@ -1,20 +1,12 @@
-// One input to one output by the loaded table set.
+// One input to one output by a table set.
 #include "convert_text.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <memory>
 
-#include "line_convert.h"
-#include "stream_convert.h"
-#include "tables.h"
-
-static encoding set_encoding;
-static bool keep_ends;
-static bool stream_ready; // the byte-level path takes the loaded set
-static conversion_tables_ptr loaded;
-
-bool load_table_set(const char* folder, const encoding& enc, bool keep_line_ends, int table_lines)
+int load_table_set(const char* folder, const encoding& enc, int table_lines,
+                   std::shared_ptr<const conversion_tables>& out)
 {
     char zenkaku[PATH_MAX];
     char hankaku[PATH_MAX];
@@ -22,24 +14,35 @@ bool load_table_set(const char* folder, const encoding& enc, bool keep_line_ends
     int n1 = std::snprintf(zenkaku, sizeof zenkaku, "%s%szenkaku.def", folder, separator);
     int n2 = std::snprintf(hankaku, sizeof hankaku, "%s%shankaku.def", folder, separator);
     if (n1 < 0 || n2 < 0 || (std::size_t)n2 >= sizeof hankaku || (std::size_t)n1 >= sizeof zenkaku)
-        return false;
-    set_encoding = enc;
-    keep_ends = keep_line_ends;
-    if (!loaded)
-        loaded = new_conversion_tables();
-    load_table(zenkaku, loaded->zenkaku, set_encoding, table_lines);
-    load_table(hankaku, loaded->hankaku, set_encoding, table_lines);
-    index_tables(*loaded, set_encoding);
-    stream_ready = prepare_stream_conversion(*loaded, set_encoding, keep_ends);
-    return true;
+        return ENAMETOOLONG;
+    conversion_tables_ptr t = new_conversion_tables();
+    int error = load_table(zenkaku, t->zenkaku, enc, table_lines);
+    int hankaku_error = load_table(hankaku, t->hankaku, enc, table_lines);
+    error = error != 0 ? error : hankaku_error;
+    index_tables(*t, enc);
+    out = std::move(t);
+    return 0;
 }
 
-bool convert_text(text_input& in, text_output& out)
+void prepare_converter(text_converter& c, std::shared_ptr<const conversion_tables> t, const encoding& enc,
+                       bool keep_line_ends, const char* kernel)
 {
-    in.raw = keep_ends;
-    out.raw = keep_ends;
-    in.enc = &set_encoding;
-    if (stream_ready && !out.is_terminal)
-        return convert_stream(in, out);
-    return convert_lines(*loaded, in, out, set_encoding);
+    c.tables = std::move(t);
+    c.enc = enc;
+    c.keep_line_ends = keep_line_ends;
+    if (!c.stream)
+        c.stream = std::make_unique<stream_conversion>();
+    c.by_stream = prepare_stream_conversion(*c.stream, *c.tables, c.enc, keep_line_ends, kernel);
+}
+
+bool convert_text(text_converter& c, text_input& in, text_output& out)
+{
+    in.raw = c.keep_line_ends;
+    out.raw = c.keep_line_ends;
+    in.enc = &c.enc;
+    if (c.by_stream && !out.is_terminal)
+        return convert_stream(*c.stream, in, out);
+    if (!c.lines)
+        c.lines = std::make_unique<line_buffers>();
+    return convert_lines(*c.lines, *c.tables, in, out, c.enc);
 }

@@ -5,16 +5,9 @@
 #include "line_reader.h"
 #include "tables.h"
 
-// A line is read in parts of up to LINE_CAPACITY - 1 characters, after the
-// one character that the part before may have left (see convert_line_part).
-static constexpr int PART_CAPACITY = LINE_CAPACITY + 1;
-static wchar_t input_line[PART_CAPACITY];
-static wchar_t output_line[2 * PART_CAPACITY];
-static unsigned char output_bytes[2 * PART_CAPACITY * MAX_CHAR_BYTES + 1];
-
 // Encodes length characters of line into output_bytes. Returns the byte
 // count, or 0 when a character cannot be encoded: such a line is left out.
-static std::size_t encode_line(const encoding& enc, const wchar_t* line, int length)
+static std::size_t encode_line(const encoding& enc, const wchar_t* line, int length, unsigned char* output_bytes)
 {
     std::size_t n = 0;
     for (int i = 0; i < length; ++i) {
@@ -26,20 +19,25 @@ static std::size_t encode_line(const encoding& enc, const wchar_t* line, int len
     return n;
 }
 
-bool convert_lines(const conversion_tables& t, text_input& in, text_output& out, const encoding& enc)
+bool convert_lines(line_buffers& b, const conversion_tables& t, text_input& in, text_output& out,
+                   const encoding& enc)
 {
+    wchar_t* input_line = b.input_line;
+    unsigned char* output_bytes = b.output_bytes;
     int status = 1;
     int left = 0;
     while (status != READ_EOF) {
         int length;
         status = read_line(in, input_line + left, LINE_CAPACITY, length);
+        if (status == READ_EOF && in.waiting)
+            return true;
         length += left;
         int taken;
-        int converted = convert_line_part(t, input_line, length, status == READ_FULL, output_line, taken);
+        int converted = convert_line_part(t, input_line, length, status == READ_FULL, b.output_line, taken);
         left = length - taken;
         if (left != 0)
             input_line[0] = input_line[taken];
-        std::size_t n = encode_line(enc, output_line, converted);
+        std::size_t n = encode_line(enc, b.output_line, converted, output_bytes);
         if (status == READ_OK || (status == READ_EOF && !out.raw))
             output_bytes[n++] = '\n';
         if (!write_text(out, output_bytes, n))

@@ -10,22 +10,22 @@ namespace {
 // The byte loop takes lengths from the entries, as a pair is longer than
 // its first character.
 template <template <int, bool> class V>
-KERNEL_TARGET inline const unsigned char* joined_byte_blocks(const unsigned char* s, const unsigned char* end,
+KERNEL_TARGET inline const unsigned char* joined_byte_blocks(const scan_tables& scan, const unsigned char* s, const unsigned char* end,
                                                              unsigned char*& out, const unsigned char* out_limit)
 {
     return scan.classes.width > 2
-               ? blocks<V<3, false>, byte_block_marks<false, false, true>::template of>(s, end, out, out_limit)
-               : blocks<V<2, false>, byte_block_marks<false, false, true>::template of>(s, end, out, out_limit);
+               ? blocks<V<3, false>, byte_block_marks<false, false, true>::template of>(scan, s, end, out, out_limit)
+               : blocks<V<2, false>, byte_block_marks<false, false, true>::template of>(scan, s, end, out, out_limit);
 }
 
 template <template <int, bool> class V>
-KERNEL_TARGET inline const unsigned char* joined_pair_blocks(const unsigned char* s, const unsigned char* end,
+KERNEL_TARGET inline const unsigned char* joined_pair_blocks(const scan_tables& scan, const unsigned char* s, const unsigned char* end,
                                                              unsigned char*& out, const unsigned char* out_limit)
 {
     if (scan.euc_jp)
-        return pair_blocks<V>(s, end, out, out_limit);
-    return scan.crlf ? blocks<V<2, false>, pair_marks<true, true>::template of>(s, end, out, out_limit)
-                     : blocks<V<2, false>, pair_marks<false, true>::template of>(s, end, out, out_limit);
+        return pair_blocks<V>(scan, s, end, out, out_limit);
+    return scan.crlf ? blocks<V<2, false>, pair_block_marks<true, true>::template of>(scan, s, end, out, out_limit)
+                     : blocks<V<2, false>, pair_block_marks<false, true>::template of>(scan, s, end, out, out_limit);
 }
 
 } // namespace

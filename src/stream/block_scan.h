@@ -12,7 +12,7 @@
 // and then instantiates the loops (byte_blocks, pair_blocks, and those of
 // block_joined.h) with its vector operations V<W, EUC>, which provide:
 //
-//   V v;                                   built once a call, from scan
+//   V v(scan);                             built once a call, from the tables
 //   v.bytes(p)                             mark bits of the 64 bytes at p
 //   v.pairs(p, hits, leads, line_feeds)    the class hits, the pair leads (a
 //                                          byte that begins a two-byte character
@@ -76,22 +76,22 @@ KERNEL_TARGET inline std::uint64_t lowest_bit(std::uint64_t mask)
 }
 
 // The step at a mark at s + i (o + i in the output) whose entry lies value
-// bytes after mark_entries_by_value(): writes the entry there, moves i past
+// bytes after entries (mark_entries_by_value): writes the entry there, moves i past
 // the marked character (of length bytes) and o on by what the entry adds,
 // and copies the 64 bytes from there again. Written out: compiled, it took
 // a third more instructions (separate address sums, and register moves),
 // and it runs at every mark. Like V::copy64 it is volatile, so that the two
 // keep their order, and names no memory (see blocks).
 template <class V>
-KERNEL_TARGET inline void take(const unsigned char* s, unsigned char*& o, std::ptrdiff_t& i, std::uint64_t value,
-                               const std::ptrdiff_t& length)
+KERNEL_TARGET inline void take(const unsigned char* entries, const unsigned char* s, unsigned char*& o,
+                               std::ptrdiff_t& i, std::uint64_t value, const std::ptrdiff_t& length)
 {
     __m128i entry;
     __asm__ volatile(KERNEL_MOVE16 " (%[entries],%[value]), %[entry]\n\t" KERNEL_MOVE16 " %[entry], (%[o],%[i])\n\t"
                      "add %[length], %[i]\n\t"
                      "add %c[growth](%[entries],%[value]), %[o]"
                      : [o] "+r"(o), [i] "+r"(i), [entry] "=&x"(entry)
-                     : [entries] "r"(mark_entries_by_value()), [value] "r"(value), [length] "m"(length),
+                     : [entries] "r"(entries), [value] "r"(value), [length] "m"(length),
                        [growth] "i"(offsetof(mark_entry, growth))
                      : "cc");
     V::copy64(s, o, i);
@@ -109,6 +109,7 @@ KERNEL_TARGET inline void take(const unsigned char* s, unsigned char*& o, std::p
 template <bool LENGTH_BY_FIRST, bool ALL_TAKEN = false, bool JOINS = false> struct byte_block_marks {
     template <class V> struct of {
         const V& v;
+        const scan_tables& scan;
         static constexpr bool joins = JOINS;
         static constexpr bool may_stop = !ALL_TAKEN;
         static constexpr std::uint64_t last_stop = LENGTH_BY_FIRST && V::exact ? NO_WORK_VALUE : 0;
@@ -121,7 +122,7 @@ template <bool LENGTH_BY_FIRST, bool ALL_TAKEN = false, bool JOINS = false> stru
         // byte_mark_value of the mark at s + at, written out: compiled, the sum
         // s + at takes an instruction and a register of its own. b is set to
         // the mark's first byte.
-        KERNEL_TARGET static std::uint64_t value(const unsigned char* s, std::ptrdiff_t at, std::uint64_t& b)
+        KERNEL_TARGET std::uint64_t value(const unsigned char* s, std::ptrdiff_t at, std::uint64_t& b) const
         {
             std::uint64_t key; // (a 32-bit mov clears the upper half of key)
             __asm__("movzbl (%[s],%[at]), %k[b]\n\t"
@@ -130,21 +131,21 @@ template <bool LENGTH_BY_FIRST, bool ALL_TAKEN = false, bool JOINS = false> stru
                     "add (%[bases],%[b],4), %k[key]\n\t"
                     "mov (%[values],%[key],4), %k[key]"
                     : [b] "=&r"(b), [key] "=&r"(key)
-                    : [s] "r"(s), [at] "r"(at), [keys] "r"(byte_mark_key), [bases] "r"(byte_mark_base),
-                      [values] "r"(byte_marks)
+                    : [s] "r"(s), [at] "r"(at), [keys] "r"(scan.byte_mark_key), [bases] "r"(scan.byte_mark_base),
+                      [values] "r"(scan.byte_marks)
                     : "cc");
             return key;
         }
         // The length of the marked character, from its first byte b or its entry.
-        KERNEL_TARGET static const std::ptrdiff_t& length(std::uint64_t value, std::uint64_t b)
+        KERNEL_TARGET const std::ptrdiff_t& length(std::uint64_t value, std::uint64_t b) const
         {
             if constexpr (LENGTH_BY_FIRST)
-                return byte_mark_length[b];
-            return mark_value_entry(value).in_length;
+                return scan.byte_mark_length[b];
+            return mark_value_entry(scan, value).in_length;
         }
         // The value of a mark left to the character scans, where it begins
         // a joined pair that the kernel takes (or begins none there), else 0.
-        KERNEL_TARGET static std::uint64_t joined(const unsigned char* p) { return joined_mark_value(p); }
+        KERNEL_TARGET std::uint64_t joined(const unsigned char* p) const { return joined_mark_value(scan, p); }
     };
 };
 
@@ -152,9 +153,10 @@ template <bool LENGTH_BY_FIRST, bool ALL_TAKEN = false, bool JOINS = false> stru
 // whether its first byte is a second byte (carry, for the next block). With
 // CRLF, also the lead bytes before a line feed. With JOINS, joined pairs of
 // two one-byte characters have values in pair_marks (scan_joined.h).
-template <bool CRLF, bool JOINS = false> struct pair_marks {
+template <bool CRLF, bool JOINS = false> struct pair_block_marks {
     template <class V> struct of {
         const V& v;
+        const scan_tables& scan;
         std::uint64_t carry = 0;
         static constexpr bool joins = JOINS;
         static constexpr bool may_stop = true;
@@ -170,15 +172,15 @@ template <bool CRLF, bool JOINS = false> struct pair_marks {
                 hits |= line_feeds & leads;
             return hits & starts;
         }
-        KERNEL_TARGET static std::uint64_t value(const unsigned char* s, std::ptrdiff_t at, std::uint64_t&)
+        KERNEL_TARGET std::uint64_t value(const unsigned char* s, std::ptrdiff_t at, std::uint64_t&) const
         {
-            return pair_mark_value(s + at);
+            return pair_mark_value(scan, s + at);
         }
-        KERNEL_TARGET static const std::ptrdiff_t& length(std::uint64_t value, std::uint64_t)
+        KERNEL_TARGET const std::ptrdiff_t& length(std::uint64_t value, std::uint64_t) const
         {
-            return mark_value_entry(value).in_length;
+            return mark_value_entry(scan, value).in_length;
         }
-        KERNEL_TARGET static std::uint64_t joined(const unsigned char*) { return 0; }
+        KERNEL_TARGET std::uint64_t joined(const unsigned char*) const { return 0; }
     };
 };
 
@@ -186,7 +188,7 @@ template <bool CRLF, bool JOINS = false> struct pair_marks {
 // from o: final_start at the latest, and near enough to s that the output of
 // every block begins at or before out_limit, even if every byte from s on
 // grows the most it can. (A division, so worked out only now and then.)
-KERNEL_TARGET inline const unsigned char* block_limit(const unsigned char* s, const unsigned char* o,
+KERNEL_TARGET inline const unsigned char* block_limit(const scan_tables& scan, const unsigned char* s, const unsigned char* o,
                                                       const unsigned char* final_start,
                                                       const unsigned char* out_limit)
 {
@@ -203,16 +205,17 @@ KERNEL_TARGET inline const unsigned char* block_limit(const unsigned char* s, co
 // on how far apart the marks are. Places in a block are kept as indexes from
 // s, so that input and output are reached through s and o alike.
 template <class V, template <class> class M>
-KERNEL_TARGET inline const unsigned char* block_loop(const unsigned char* s, const unsigned char* end,
+KERNEL_TARGET inline const unsigned char* block_loop(const scan_tables& scan, const unsigned char* s, const unsigned char* end,
                                                      unsigned char*& out, const unsigned char* out_limit)
 {
     if (end - s < BLOCK_NEED || out > out_limit)
         return s;
     const unsigned char* const final_start = end - BLOCK_NEED;
-    const unsigned char* last = block_limit(s, out, final_start, out_limit);
+    const unsigned char* last = block_limit(scan, s, out, final_start, out_limit);
     unsigned char* o = out;
-    const V v;
-    M<V> m{v};
+    const V v(scan);
+    M<V> m{v, scan};
+    const unsigned char* const entries = mark_entries_by_value(scan);
     bool inside;
     std::uint64_t marks = m.test(s, inside);
     V::copy64(s, o, 0);
@@ -247,7 +250,7 @@ KERNEL_TARGET inline const unsigned char* block_loop(const unsigned char* s, con
                 if (mark_value_no_work(value))
                     continue;
             i = at;
-            take<V>(s, o, i, value, m.length(value, first));
+            take<V>(entries, s, o, i, value, m.length(value, first));
         }
         taken = i;
         if constexpr (M<V>::joins)
@@ -260,7 +263,7 @@ KERNEL_TARGET inline const unsigned char* block_loop(const unsigned char* s, con
         if (s > last) {
             if (s > final_start || o > out_limit)
                 break;
-            last = block_limit(s, o, final_start, out_limit);
+            last = block_limit(scan, s, o, final_start, out_limit);
         }
         // The 64 bytes after the 64 that the last copy took: the next block
         // from the end of the last character taken, or all of it.
@@ -283,10 +286,10 @@ KERNEL_TARGET inline const unsigned char* block_loop(const unsigned char* s, con
 // are), so that the compiler need not reload what it keeps in memory, such
 // as the class tables, after each of them.
 template <class V, template <class> class M>
-KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const unsigned char* end,
+KERNEL_TARGET inline const unsigned char* blocks(const scan_tables& scan, const unsigned char* s, const unsigned char* end,
                                                  unsigned char*& out, const unsigned char* out_limit)
 {
-    const unsigned char* stop = block_loop<V, M>(s, end, out, out_limit);
+    const unsigned char* stop = block_loop<V, M>(scan, s, end, out, out_limit);
     __asm__ volatile("" ::: "memory");
     return stop;
 }
@@ -295,36 +298,36 @@ KERNEL_TARGET inline const unsigned char* blocks(const unsigned char* s, const u
 // marks that need no work turned out common, else from first bytes, with no
 // look for marks left to the character scans where there can be none.
 template <class V>
-KERNEL_TARGET inline const unsigned char* byte_blocks_of(const unsigned char* s, const unsigned char* end,
+KERNEL_TARGET inline const unsigned char* byte_blocks_of(const scan_tables& scan, const unsigned char* s, const unsigned char* end,
                                                          unsigned char*& out, const unsigned char* out_limit)
 {
     if (scan.lengths_from_entries)
-        return blocks<V, byte_block_marks<false>::template of>(s, end, out, out_limit);
+        return blocks<V, byte_block_marks<false>::template of>(scan, s, end, out, out_limit);
     if constexpr (V::exact)
         if (scan.marks_all_taken)
-            return blocks<V, byte_block_marks<true, true>::template of>(s, end, out, out_limit);
-    return blocks<V, byte_block_marks<true>::template of>(s, end, out, out_limit);
+            return blocks<V, byte_block_marks<true, true>::template of>(scan, s, end, out, out_limit);
+    return blocks<V, byte_block_marks<true>::template of>(scan, s, end, out, out_limit);
 }
 
 // A kernel's two scans, for its vector operations V<W, EUC>: W the bytes
 // of the window the classes look at, EUC EUC-JP's pair leads.
 template <template <int, bool> class V>
-KERNEL_TARGET inline const unsigned char* byte_blocks(const unsigned char* s, const unsigned char* end,
+KERNEL_TARGET inline const unsigned char* byte_blocks(const scan_tables& scan, const unsigned char* s, const unsigned char* end,
                                                       unsigned char*& out, const unsigned char* out_limit)
 {
-    return scan.classes.width > 2 ? byte_blocks_of<V<3, false>>(s, end, out, out_limit)
-                                  : byte_blocks_of<V<2, false>>(s, end, out, out_limit);
+    return scan.classes.width > 2 ? byte_blocks_of<V<3, false>>(scan, s, end, out, out_limit)
+                                  : byte_blocks_of<V<2, false>>(scan, s, end, out, out_limit);
 }
 
 template <template <int, bool> class V>
-KERNEL_TARGET inline const unsigned char* pair_blocks(const unsigned char* s, const unsigned char* end,
+KERNEL_TARGET inline const unsigned char* pair_blocks(const scan_tables& scan, const unsigned char* s, const unsigned char* end,
                                                       unsigned char*& out, const unsigned char* out_limit)
 {
     if (scan.euc_jp)
-        return scan.crlf ? blocks<V<2, true>, pair_marks<true>::template of>(s, end, out, out_limit)
-                         : blocks<V<2, true>, pair_marks<false>::template of>(s, end, out, out_limit);
-    return scan.crlf ? blocks<V<2, false>, pair_marks<true>::template of>(s, end, out, out_limit)
-                     : blocks<V<2, false>, pair_marks<false>::template of>(s, end, out, out_limit);
+        return scan.crlf ? blocks<V<2, true>, pair_block_marks<true>::template of>(scan, s, end, out, out_limit)
+                         : blocks<V<2, true>, pair_block_marks<false>::template of>(scan, s, end, out, out_limit);
+    return scan.crlf ? blocks<V<2, false>, pair_block_marks<true>::template of>(scan, s, end, out, out_limit)
+                     : blocks<V<2, false>, pair_block_marks<false>::template of>(scan, s, end, out, out_limit);
 }
 
 } // namespace

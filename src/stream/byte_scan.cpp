@@ -15,30 +15,21 @@
 #include <emmintrin.h>
 #endif
 
-// stop_byte[b] is set for a line feed written as CR LF and for each byte
-// that begins the encoding of a table character; may_match[b][x] tells
-// whether b, x may begin one. The vector test finds up to four stop bytes
-// exactly, more as the range low..high, which the stop then checks in stop_byte.
-static bool stop_byte[256];
-static std::uint8_t may_match[256][256 / 8];
-static unsigned char stop_list[4];
-static int stop_count;
-static unsigned char stop_low, stop_high;
-
-// Whether a three-byte UTF-8 character at a stop may take its code from
-// direct_codes at once; not where it may begin a joined pair.
-static bool three_byte_codes;
-
-static bool may_begin(unsigned char b, unsigned char x) { return may_match[b][x / 8] >> (x % 8) & 1; }
-
-bool prepare_byte_scan(const encoding& enc)
+// The stops are described with byte_stops (scan_tables.h).
+static bool may_begin(const byte_stops& stops, unsigned char b, unsigned char x)
 {
-    std::memset(stop_byte, 0, sizeof stop_byte);
-    std::memset(may_match, 0, sizeof may_match);
+    return stops.may_match[b][x / 8] >> (x % 8) & 1;
+}
+
+bool prepare_byte_scan(scan_tables& scan, const encoding& enc)
+{
+    byte_stops& stops = scan.stops;
+    std::memset(stops.stop_byte, 0, sizeof stops.stop_byte);
+    std::memset(stops.may_match, 0, sizeof stops.may_match);
     bool ok = true;
     if (scan.crlf) {
-        stop_byte[(unsigned char)'\n'] = true;
-        std::memset(may_match[(unsigned char)'\n'], 0xff, sizeof may_match[0]);
+        stops.stop_byte[(unsigned char)'\n'] = true;
+        std::memset(stops.may_match[(unsigned char)'\n'], 0xff, sizeof stops.may_match[0]);
     }
     auto stop_at = [&](wchar_t c) {
         unsigned char bytes[MAX_CHAR_BYTES];
@@ -49,32 +40,32 @@ bool prepare_byte_scan(const encoding& enc)
             ok = false;
             return;
         }
-        stop_byte[bytes[0]] = true;
+        stops.stop_byte[bytes[0]] = true;
         if (n == 1)
-            std::memset(may_match[bytes[0]], 0xff, sizeof may_match[bytes[0]]);
+            std::memset(stops.may_match[bytes[0]], 0xff, sizeof stops.may_match[bytes[0]]);
         else
-            may_match[bytes[0]][bytes[1] / 8] |= (std::uint8_t)(1 << bytes[1] % 8);
+            stops.may_match[bytes[0]][bytes[1] / 8] |= (std::uint8_t)(1 << bytes[1] % 8);
     };
     for_each_entry(*scan.tables, stop_at);
     // A character that begins a joined pair is decoded, with the one after it.
     for_each_joined_first(scan.tables->joined, stop_at);
-    three_byte_codes = enc.kind == encoding_kind::utf8 && scan.tables->joined.count == 0;
-    stop_count = 0;
-    stop_low = 0xff;
-    stop_high = 0;
+    stops.three_byte_codes = enc.kind == encoding_kind::utf8 && scan.tables->joined.count == 0;
+    stops.stop_count = 0;
+    stops.stop_low = 0xff;
+    stops.stop_high = 0;
     for (int b = 0; b < 256; ++b) {
-        if (!stop_byte[b])
+        if (!stops.stop_byte[b])
             continue;
-        if (stop_count < 4)
-            stop_list[stop_count] = (unsigned char)b;
-        ++stop_count;
+        if (stops.stop_count < 4)
+            stops.stop_list[stops.stop_count] = (unsigned char)b;
+        ++stops.stop_count;
         if (b != '\n') {
-            stop_low = b < stop_low ? (unsigned char)b : stop_low;
-            stop_high = (unsigned char)b;
+            stops.stop_low = b < stops.stop_low ? (unsigned char)b : stops.stop_low;
+            stops.stop_high = (unsigned char)b;
         }
     }
-    for (int i = stop_count; i < 4; ++i)
-        stop_list[i] = stop_list[0];
+    for (int i = stops.stop_count; i < 4; ++i)
+        stops.stop_list[i] = stops.stop_list[0];
     return ok;
 }
 
@@ -86,14 +77,14 @@ struct stop_test {
     bool ranged;
     bool none;
 
-    stop_test()
+    explicit stop_test(const byte_stops& stops)
     {
         for (int i = 0; i < 4; ++i)
-            lists[i] = _mm_set1_epi8((char)stop_list[i]);
-        low = _mm_set1_epi8((char)stop_low);
-        span = _mm_set1_epi8((char)(stop_high - stop_low));
-        ranged = stop_count > 4;
-        none = stop_count == 0;
+            lists[i] = _mm_set1_epi8((char)stops.stop_list[i]);
+        low = _mm_set1_epi8((char)stops.stop_low);
+        span = _mm_set1_epi8((char)(stops.stop_high - stops.stop_low));
+        ranged = stops.stop_count > 4;
+        none = stops.stop_count == 0;
     }
 
     // Bit i is set where p[i] may be a stop byte.
@@ -113,11 +104,13 @@ struct stop_test {
 };
 #else
 struct stop_test {
+    const byte_stops& stops;
+
     unsigned mask(const unsigned char* p) const
     {
         unsigned bits = 0;
         for (int i = 0; i < 16; ++i)
-            bits |= (unsigned)stop_byte[p[i]] << i;
+            bits |= (unsigned)stops.stop_byte[p[i]] << i;
         return bits;
     }
 };
@@ -136,11 +129,12 @@ static inline std::uint32_t utf8_three_bytes(const unsigned char* s)
     return (b & 0x0f) << 12 | (rest >> 8 & 0x3f) << 6 | (rest & 0x3f);
 }
 
-scan_end scan_bytes(output_cursor& o, const unsigned char*& p, const unsigned char* end, const unsigned char* limit,
+scan_end scan_bytes(const scan_tables& scan, output_cursor& o, const unsigned char*& p, const unsigned char* end, const unsigned char* limit,
                     bool at_end)
 {
-    const stop_test test;
-    const bool codes_at_once = three_byte_codes;
+    const byte_stops& stops = scan.stops;
+    const stop_test test{stops};
+    const bool codes_at_once = stops.three_byte_codes;
     const std::uint16_t* const direct_codes = scan.tables->direct_codes;
     const unsigned char* run = p;
     const unsigned char* s = p;
@@ -153,30 +147,30 @@ scan_end scan_bytes(output_cursor& o, const unsigned char*& p, const unsigned ch
                 continue;
             }
             s += __builtin_ctz(mask);
-            if (!stop_byte[*s]) {
+            if (!stops.stop_byte[*s]) {
                 ++s; // in the range of stop bytes, but not one
                 continue;
             }
         } else {
-            while (s < limit && !stop_byte[*s])
+            while (s < limit && !stops.stop_byte[*s])
                 ++s;
         }
         // Stops often follow each other (kana, full-width text): take them
         // one after another until a byte that is not one.
-        while (s < limit && stop_byte[*s]) {
+        while (s < limit && stops.stop_byte[*s]) {
             unsigned char b = *s;
             if (b == '\n') {
-                if (!o.put_entry(run, s, mark_entries[LINE_FEED_ENTRY]))
+                if (!o.put_entry(run, s, scan.mark_entries[LINE_FEED_ENTRY]))
                     return scan_end::write_failed;
                 ++s;
                 continue;
             }
             // A first byte of three-byte characters with a table of marks
             // (scan_tables.h): a well-formed character has a value there.
-            if (byte_mark_key[b] != 0 && end - s >= 3) {
-                std::uint32_t v = byte_mark_value(s);
+            if (scan.byte_mark_key[b] != 0 && end - s >= 3) {
+                std::uint32_t v = byte_mark_value(scan, s);
                 if (v != 0) {
-                    if (!mark_value_no_work(v) && !o.put_entry(run, s, mark_value_entry(v)))
+                    if (!mark_value_no_work(v) && !o.put_entry(run, s, mark_value_entry(scan, v)))
                         return scan_end::write_failed;
                     s += 3;
                     continue;
@@ -185,16 +179,16 @@ scan_end scan_bytes(output_cursor& o, const unsigned char*& p, const unsigned ch
             std::uint32_t c = codes_at_once && end - s >= 3 ? utf8_three_bytes(s) : 0;
             if (c != 0) {
                 std::uint16_t code = direct_codes[c];
-                if (code != 0 && !o.put_entry(run, s, mark_entries[code]))
+                if (code != 0 && !o.put_entry(run, s, scan.mark_entries[code]))
                     return scan_end::write_failed;
                 s += 3;
                 continue;
             }
-            if (end - s >= 2 && !may_begin(b, s[1])) {
+            if (end - s >= 2 && !may_begin(stops, b, s[1])) {
                 ++s; // the rest of its character cannot be a stop
                 continue;
             }
-            int used = take_char(o, run, s, end, at_end);
+            int used = take_char(scan, o, run, s, end, at_end);
             if (used <= 0) {
                 if (used < 0)
                     return scan_end::write_failed;

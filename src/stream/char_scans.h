@@ -8,13 +8,13 @@
 
 // Each builds its tables from scan and the indexed tables; prepare_byte_scan
 // returns false when the byte scan cannot serve those tables.
-bool prepare_byte_scan(const encoding& enc);
-void prepare_pair_scan(const encoding& enc);
+bool prepare_byte_scan(scan_tables& scan, const encoding& enc);
+void prepare_pair_scan(scan_tables& scan, const encoding& enc);
 
 // Converts the bytes from p, a character boundary, up to the first
 // character boundary at or after limit (<= end), or to a character that end
 // cuts (then cut, unless at_end); p moves to where it stopped.
-scan_end scan_bytes(output_cursor& o, const unsigned char*& p, const unsigned char* end, const unsigned char* limit,
+scan_end scan_bytes(const scan_tables& scan, output_cursor& o, const unsigned char*& p, const unsigned char* end, const unsigned char* limit,
                     bool at_end);
-scan_end scan_pairs(output_cursor& o, const unsigned char*& p, const unsigned char* end, const unsigned char* limit,
+scan_end scan_pairs(const scan_tables& scan, output_cursor& o, const unsigned char*& p, const unsigned char* end, const unsigned char* limit,
                     bool at_end);

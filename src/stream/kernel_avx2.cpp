@@ -22,7 +22,7 @@ template <int W, bool EUC> struct avx2_vectors {
     __m256i lead_xor, lead_low, lead_span;
     __m256i euc_low, euc_span, euc_kana_span, euc_kana_lead;
 
-    KERNEL_TARGET avx2_vectors()
+    KERNEL_TARGET explicit avx2_vectors(const scan_tables& scan)
     {
         const mark_classes& c = scan.classes;
         for (int k = 0; k < W; ++k) {

@@ -23,7 +23,7 @@ template <int W, bool EUC> struct avx512_vectors {
     __m512i lead_xor, lead_low, lead_span;
     __m512i euc_low, euc_span, euc_kana_span, euc_kana_lead;
 
-    KERNEL_TARGET avx512_vectors()
+    KERNEL_TARGET explicit avx512_vectors(const scan_tables& scan)
     {
         const mark_classes& c = scan.classes;
         for (int k = 0; k < W; ++k) {

@@ -24,8 +24,9 @@ template <int W, bool EUC> struct sse2_vectors {
     __m128i line_feed, zero, lead_xor, lead_low, lead_span;
     __m128i euc_low, euc_span, euc_kana_span, euc_kana_lead;
     bool ranged, none;
+    const bool* first_byte;
 
-    KERNEL_TARGET sse2_vectors()
+    KERNEL_TARGET explicit sse2_vectors(const scan_tables& scan) : first_byte(scan.first_byte)
     {
         for (int i = 0; i < scan_tables::FIRST_LISTED; ++i)
             list[i] = _mm_set1_epi8((char)scan.first_list[i]);
@@ -73,7 +74,7 @@ template <int W, bool EUC> struct sse2_vectors {
         if (ranged)
             for (std::uint64_t left = m; left != 0; left &= left - 1) {
                 unsigned i = (unsigned)__builtin_ctzll(left);
-                if (!scan.first_byte[p[i]])
+                if (!first_byte[p[i]])
                     m &= ~(1ull << i);
             }
         return m;

@@ -10,7 +10,7 @@ const block_kernel* const block_kernels[] = {&avx512_kernel, &avx2_kernel, &sse2
 const block_kernel* const block_kernels[] = {nullptr};
 #endif
 
-std::ptrdiff_t block_output_bound()
+std::ptrdiff_t block_output_bound(const scan_tables& scan)
 {
     // Every byte of the block may grow most_out_per_in times; after the last
     // mark the rest of the block is copied again, and an entry is copied in

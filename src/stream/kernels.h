@@ -22,7 +22,8 @@ inline constexpr std::ptrdiff_t BLOCK_NEED = 2 * BLOCK_BYTES + 4;
 // Returns where it stopped, never inside a character it replaced (in the
 // pair scan, a character boundary); out is moved to match. Each block may
 // write up to block_output_bound() bytes after out.
-using block_scan = const unsigned char* (*)(const unsigned char* s, const unsigned char* end, unsigned char*& out,
+struct scan_tables;
+using block_scan = const unsigned char* (*)(const scan_tables& scan, const unsigned char* s, const unsigned char* end, unsigned char*& out,
                                             const unsigned char* out_limit);
 
 struct block_kernel {
@@ -38,5 +39,5 @@ struct block_kernel {
 // The kernels this build has, widest first, ending with a null pointer.
 extern const block_kernel* const block_kernels[];
 
-// The most one block may write after the output position (read from scan).
-std::ptrdiff_t block_output_bound();
+// The most one block may write after the output position.
+std::ptrdiff_t block_output_bound(const scan_tables& scan);

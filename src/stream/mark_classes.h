@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 inline constexpr int WINDOW_BYTES = 3;
 
@@ -31,6 +32,11 @@ enum class text_kind { utf8, shift_jis, euc_jp, other };
 // Collects windows: start_mark_classes, then mark_window for each, then
 // finish_mark_classes. A window of n < width bytes matches any bytes after
 // them. Collects at most 4096 windows; more are merged as they come.
-void start_mark_classes(int width, text_kind kind);
-void mark_window(const unsigned char* bytes, int n);
-void finish_mark_classes(mark_classes& out);
+struct mark_class_work; // the windows so far (about 60 KiB)
+struct mark_class_work_free {
+    void operator()(mark_class_work* w) const;
+};
+using mark_class_work_ptr = std::unique_ptr<mark_class_work, mark_class_work_free>;
+mark_class_work_ptr start_mark_classes(int width, text_kind kind);
+void mark_window(mark_class_work& w, const unsigned char* bytes, int n);
+void finish_mark_classes(mark_class_work& w, mark_classes& out);

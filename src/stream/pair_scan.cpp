@@ -19,60 +19,67 @@
 // character of two bytes with a conversion code, and 0 when it needs a
 // closer look. With ascii_runs, ASCII characters stop too, to be passed
 // over sixteen at once.
-static std::uint8_t pair_step[1 << 16];
 static constexpr std::uint8_t REPLACE_PAIR = 3;
-static bool ascii_runs;
 
 // Whether c needs work: it has a code, or it may begin a joined pair.
-static bool has_code(wchar_t c) { return conversion_code(*scan.tables, c) != 0 || begins_joined(scan.tables->joined, c); }
+static bool has_code(const scan_tables& scan, wchar_t c)
+{
+    return conversion_code(*scan.tables, c) != 0 || begins_joined(scan.tables->joined, c);
+}
 
-static void fill_pair_steps(int b0, std::uint8_t step) { std::memset(pair_step + (b0 << 8), step, 256); }
+static void fill_pair_steps(scan_tables& scan, int b0, std::uint8_t step)
+{
+    std::memset(scan.pair_step + (b0 << 8), step, 256);
+}
 
 // The step of a character of one byte b with value `value`.
-static std::uint8_t single_step(int b, wchar_t value) { return (b == '\n' && scan.crlf) || has_code(value) ? 0 : 1; }
-
-void prepare_pair_scan(const encoding& enc)
+static std::uint8_t single_step(const scan_tables& scan, int b, wchar_t value)
 {
-    ascii_runs = true;
+    return (b == '\n' && scan.crlf) || has_code(scan, value) ? 0 : 1;
+}
+
+void prepare_pair_scan(scan_tables& scan, const encoding& enc)
+{
+    scan.ascii_runs = true;
     for (int b = 0; b < 0x80; ++b)
-        ascii_runs = ascii_runs && !has_code(b);
+        scan.ascii_runs = scan.ascii_runs && !has_code(scan, b);
     for (int b0 = 0; b0 < 256; ++b0) {
-        std::uint8_t alone = single_step(b0, INVALID_BASE + b0);
+        std::uint8_t alone = single_step(scan, b0, INVALID_BASE + b0);
         if (b0 < 0x80) {
-            fill_pair_steps(b0, ascii_runs ? 0 : single_step(b0, b0));
+            fill_pair_steps(scan, b0, scan.ascii_runs ? 0 : single_step(scan, b0, b0));
         } else if (enc.kind == encoding_kind::double_byte) {
             if (!enc.lead[b0]) {
-                fill_pair_steps(b0, single_step(b0, b0));
+                fill_pair_steps(scan, b0, single_step(scan, b0, b0));
                 continue;
             }
-            fill_pair_steps(b0, 2);
-            pair_step[b0 << 8] = alone; // a lead byte before 0 stands alone
+            fill_pair_steps(scan, b0, 2);
+            scan.pair_step[b0 << 8] = alone; // a lead byte before 0 stands alone
             if (scan.crlf)
-                pair_step[b0 << 8 | '\n'] = 0; // and its line feed is written as CR LF
+                scan.pair_step[b0 << 8 | '\n'] = 0; // and its line feed is written as CR LF
         } else if (b0 == 0x8f) {
-            fill_pair_steps(b0, 0); // EUC-JP's three-byte characters
+            fill_pair_steps(scan, b0, 0); // EUC-JP's three-byte characters
         } else if (b0 == 0x8e || (b0 >= 0xa1 && b0 <= 0xfe)) {
-            fill_pair_steps(b0, alone);
+            fill_pair_steps(scan, b0, alone);
             int last = b0 == 0x8e ? 0xdf : 0xfe;
-            std::memset(pair_step + (b0 << 8 | 0xa1), 2, (std::size_t)(last - 0xa1 + 1));
+            std::memset(scan.pair_step + (b0 << 8 | 0xa1), 2, (std::size_t)(last - 0xa1 + 1));
         } else {
-            fill_pair_steps(b0, alone);
+            fill_pair_steps(scan, b0, alone);
         }
     }
     // Only a pair that reads as one character of two bytes can be one.
-    for_each_entry(*scan.tables, [](wchar_t c) {
-        if (c >= 0x100 && c < 0x10000 && pair_step[c] == 2 && has_code(c))
-            pair_step[c] = REPLACE_PAIR;
+    for_each_entry(*scan.tables, [&](wchar_t c) {
+        if (c >= 0x100 && c < 0x10000 && scan.pair_step[c] == 2 && has_code(scan, c))
+            scan.pair_step[c] = REPLACE_PAIR;
     });
     // One that may begin a joined pair is decoded, with the character after it.
-    for_each_joined_first(scan.tables->joined, [](wchar_t c) {
+    for_each_joined_first(scan.tables->joined, [&](wchar_t c) {
         if (is_direct(c) && c >= 0x100)
-            pair_step[c] = 0;
+            scan.pair_step[c] = 0;
     });
 }
 
 // Bit i is set where p[i] is not ASCII or is a line feed written as CR LF.
-static inline unsigned non_ascii_mask(const unsigned char* p)
+static inline unsigned non_ascii_mask(const scan_tables& scan, const unsigned char* p)
 {
 #if defined(__SSE2__)
     __m128i v = _mm_loadu_si128((const __m128i*)p);
@@ -86,7 +93,7 @@ static inline unsigned non_ascii_mask(const unsigned char* p)
 #endif
 }
 
-scan_end scan_pairs(output_cursor& o, const unsigned char*& p, const unsigned char* end, const unsigned char* limit,
+scan_end scan_pairs(const scan_tables& scan, output_cursor& o, const unsigned char*& p, const unsigned char* end, const unsigned char* limit,
                     bool at_end)
 {
     const std::uint16_t* const direct_codes = scan.tables->direct_codes;
@@ -95,7 +102,7 @@ scan_end scan_pairs(output_cursor& o, const unsigned char*& p, const unsigned ch
     while (s < limit) {
         std::uint8_t step = 0;
         while (end - s >= 2 && s < limit) {
-            step = pair_step[s[0] << 8 | s[1]];
+            step = scan.pair_step[s[0] << 8 | s[1]];
             if (step != 1 && step != 2)
                 break;
             s += step;
@@ -104,20 +111,20 @@ scan_end scan_pairs(output_cursor& o, const unsigned char*& p, const unsigned ch
             break;
         unsigned char b = *s;
         if (end - s >= 2 && step == REPLACE_PAIR) {
-            if (!o.put_entry(run, s, mark_entries[direct_codes[b << 8 | s[1]]]))
+            if (!o.put_entry(run, s, scan.mark_entries[direct_codes[b << 8 | s[1]]]))
                 return scan_end::write_failed;
             s += 2;
             continue;
         }
         if (b == '\n' && scan.crlf) {
-            if (!o.put_entry(run, s, mark_entries[LINE_FEED_ENTRY]))
+            if (!o.put_entry(run, s, scan.mark_entries[LINE_FEED_ENTRY]))
                 return scan_end::write_failed;
             ++s;
             continue;
         }
-        if (ascii_runs && b < 0x80) {
+        if (scan.ascii_runs && b < 0x80) {
             while (end - s >= 16) {
-                unsigned mask = non_ascii_mask(s);
+                unsigned mask = non_ascii_mask(scan, s);
                 if (mask != 0) {
                     s += __builtin_ctz(mask);
                     break;
@@ -128,7 +135,7 @@ scan_end scan_pairs(output_cursor& o, const unsigned char*& p, const unsigned ch
                 ++s;
             continue;
         }
-        int used = take_char(o, run, s, end, at_end);
+        int used = take_char(scan, o, run, s, end, at_end);
         if (used <= 0) {
             if (used < 0)
                 return scan_end::write_failed;

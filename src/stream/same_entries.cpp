@@ -10,7 +10,7 @@
 // an entry that writes it as it is, if it needs no work; same_count counts
 // those given. Returns false where the window is left to the character
 // scans, or more than SAME_ENTRIES would be needed.
-static bool give_same_entry(std::uint32_t* cell, const unsigned char* bytes, int n, int& same_count)
+static bool give_same_entry(scan_tables& scan, std::uint32_t* cell, const unsigned char* bytes, int n, int& same_count)
 {
     if (*cell == 0)
         return false;
@@ -19,7 +19,7 @@ static bool give_same_entry(std::uint32_t* cell, const unsigned char* bytes, int
     if (same_count == SAME_ENTRIES)
         return false;
     std::uint16_t index = (std::uint16_t)(FIRST_SAME_ENTRY + same_count++);
-    mark_entry& e = mark_entries[index];
+    mark_entry& e = scan.mark_entries[index];
     e = mark_entry{};
     std::memcpy(e.bytes, bytes, (std::size_t)n);
     e.in_length = n;
@@ -27,7 +27,7 @@ static bool give_same_entry(std::uint32_t* cell, const unsigned char* bytes, int
     return true;
 }
 
-bool take_every_marked_window()
+bool take_every_marked_window(scan_tables& scan)
 {
     constexpr long WINDOWS_GONE_THROUGH = 1 << 16;
     long left = WINDOWS_GONE_THROUGH;
@@ -43,10 +43,10 @@ bool take_every_marked_window()
                     bytes[k][count[k]++] = (unsigned char)b;
         for (int f = 0; f < count[0]; ++f) {
             unsigned char window[3] = {bytes[0][f]};
-            std::uint32_t key_mask = byte_mark_key[window[0]];
-            std::uint32_t* cells = byte_marks + byte_mark_base[window[0]];
+            std::uint32_t key_mask = scan.byte_mark_key[window[0]];
+            std::uint32_t* cells = scan.byte_marks + scan.byte_mark_base[window[0]];
             if (key_mask == 0) {
-                if (!give_same_entry(cells, window, 1, same_count))
+                if (!give_same_entry(scan, cells, window, 1, same_count))
                     return false;
                 continue;
             }
@@ -57,7 +57,7 @@ bool take_every_marked_window()
                 for (int y = 0; y < count[2]; ++y) {
                     window[1] = bytes[1][x];
                     window[2] = bytes[2][y];
-                    if (!give_same_entry(cells + ((window[1] | window[2] << 8) & key_mask), window, 3, same_count))
+                    if (!give_same_entry(scan, cells + ((window[1] | window[2] << 8) & key_mask), window, 3, same_count))
                         return false;
                 }
         }

@@ -8,4 +8,5 @@
 // an entry that the block kernels take by first bytes; a class of more than
 // WINDOWS_GONE_THROUGH such windows answers no.
 // prepare_block_tables calls it, once the byte scan's lookup is built.
-bool take_every_marked_window();
+struct scan_tables;
+bool take_every_marked_window(scan_tables& scan);

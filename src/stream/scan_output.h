@@ -55,5 +55,5 @@ struct output_cursor {
 // run [run, s), and run moves past it; any other stays in the run. Returns
 // how many bytes it took, 0 when the buffer [s, end) cuts it (or the
 // character after one that begins a joined pair), or -1 when a write failed.
-int take_char(output_cursor& o, const unsigned char*& run, const unsigned char* s, const unsigned char* end,
+int take_char(const scan_tables& scan, output_cursor& o, const unsigned char*& run, const unsigned char* s, const unsigned char* end,
               bool at_end);

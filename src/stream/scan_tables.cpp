@@ -1,15 +1,30 @@
 // The tables the stream scans share, and what makes their entries.
 #include "scan_tables.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
-scan_tables scan;
-mark_entry mark_entries[FIRST_SAME_ENTRY + SAME_ENTRIES];
-std::uint32_t byte_mark_base[256];
-std::uint32_t byte_mark_key[256];
-std::ptrdiff_t byte_mark_length[256];
-std::uint32_t byte_marks[256 + THREE_BYTE_LEADS * 65536];
-std::uint32_t pair_marks[65536];
+scan_tables_ptr new_scan_tables()
+{
+    // An aggregate of arrays and numbers, whose zero bytes are its empty
+    // state: calloc makes it so, without writing the pages its scans never
+    // touch. (Over-allocated, to align it for the entries.)
+    constexpr std::size_t align = alignof(scan_tables);
+    void* memory = std::calloc(1, sizeof(scan_tables) + align);
+    if (!memory)
+        throw std::bad_alloc();
+    auto at = (reinterpret_cast<std::uintptr_t>(memory) + align) & ~(std::uintptr_t)(align - 1);
+    // The offset back to what calloc gave sits in the byte before.
+    reinterpret_cast<unsigned char*>(at)[-1] = (unsigned char)(at - reinterpret_cast<std::uintptr_t>(memory));
+    return scan_tables_ptr(reinterpret_cast<scan_tables*>(at));
+}
+
+void scan_tables_free::operator()(scan_tables* t) const
+{
+    auto at = reinterpret_cast<unsigned char*>(t);
+    std::free(at - at[-1]);
+}
 
 std::uint32_t mark_value(std::uint16_t entry)
 {

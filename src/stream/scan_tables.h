@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 
 #include "encoding.h"
+#include "limits.hpp"
 #include "mark_classes.h"
 #include "tables.h"
 
@@ -33,6 +35,45 @@ inline constexpr int SAME_ENTRIES = 1024;
 // Not an entry: a character the block scans leave to the character scans.
 inline constexpr std::uint16_t SLOW_ENTRY = 0xffff;
 
+// The byte scan's characters that stop it (byte_scan.cpp): stop_byte[b] is
+// set for a line feed written as CR LF and for each byte that begins the
+// encoding of a table character; may_match[b][x] tells whether b, x may
+// begin one. The vector test finds up to four stop bytes exactly, more as
+// the range stop_low..stop_high, which the stop then checks in stop_byte.
+// With three_byte_codes a three-byte UTF-8 character at a stop may take
+// its code from direct_codes at once (not where it may begin a joined pair).
+struct byte_stops {
+    bool stop_byte[256];
+    std::uint8_t may_match[256][256 / 8];
+    unsigned char stop_list[4];
+    int stop_count;
+    unsigned char stop_low, stop_high;
+    bool three_byte_codes;
+};
+
+// The byte scan's joined pairs by the bytes of their characters (as
+// char_key gives them): the characters that begin pairs, in slots by their
+// bytes (open addressing, at most half full; a slot whose alone is 0 is
+// empty), each with the mark value of it standing alone and up to
+// JOINED_SECONDS seconds with the values of their pairs; unused places
+// repeat alone (scan_joined.h).
+inline constexpr int JOINED_SECONDS = 4;
+// (No character of a table has these bytes.)
+inline constexpr std::uint32_t UNUSED_KEY = 0xffffffff;
+struct joined_first {
+    std::uint32_t key, alone;
+    std::uint32_t seconds[JOINED_SECONDS], values[JOINED_SECONDS];
+};
+inline constexpr int JOINED_SLOT_BITS = 10;
+inline constexpr std::uint32_t JOINED_SLOTS = 1u << JOINED_SLOT_BITS;
+static_assert(JOINED_SLOTS >= LINE_CAPACITY); // (at most LINE_CAPACITY / 2 firsts)
+
+inline constexpr int THREE_BYTE_LEADS = 4;
+
+// Everything the scans of one conversion read, built for one set, encoding
+// and line-end setting (scan_prepare.h); about 1.5 MiB, made by
+// new_scan_tables, zeroed. Only the stream conversion that owns it writes
+// it; the scans and kernels only read it.
 struct scan_tables {
     const conversion_tables* tables = nullptr; // the set the scans convert by
     encoding enc;              // a copy: the caller's may be gone by the time the scans run
@@ -69,10 +110,33 @@ struct scan_tables {
     // The entry of byte b standing as a character of its own, where that
     // is certain from b alone (UTF-8: below 0x80); else SLOW_ENTRY.
     std::uint16_t byte_entry[256];
+
+    // Entries by conversion code, see LINE_FEED_ENTRY.
+    mark_entry mark_entries[FIRST_SAME_ENTRY + SAME_ENTRIES];
+    // The mark values of the byte scan (byte_mark_value) and the pair scan
+    // (pair_mark_value), below.
+    std::uint32_t byte_mark_base[256];
+    std::uint32_t byte_mark_key[256];
+    std::ptrdiff_t byte_mark_length[256];
+    std::uint32_t byte_marks[256 + THREE_BYTE_LEADS * 65536];
+    std::uint32_t pair_marks[65536];
+    bool pair_marks_written; // cells of an earlier set to clear first
+    joined_first joined_firsts[JOINED_SLOTS];
+    std::uint32_t joined_taken[LINE_CAPACITY / 2]; // the slots taken, to clear for the next set
+    int joined_taken_count;
+    byte_stops stops;
+    // The pair scan's step by the next two bytes, and whether ASCII runs
+    // stop it (pair_scan.cpp).
+    std::uint8_t pair_step[1 << 16];
+    bool ascii_runs;
 };
 
-extern scan_tables scan;
-extern mark_entry mark_entries[FIRST_SAME_ENTRY + SAME_ENTRIES];
+struct scan_tables_free {
+    void operator()(scan_tables* t) const;
+};
+using scan_tables_ptr = std::unique_ptr<scan_tables, scan_tables_free>;
+// A new, zeroed scan_tables, aligned for its entries; throws std::bad_alloc.
+scan_tables_ptr new_scan_tables();
 
 // Calls f for every character listed in the zenkaku lines of t, whatever
 // its code, and for each of its other byte forms (table_twins).
@@ -101,30 +165,25 @@ int encode_entry(const encoding& enc, bool crlf, const wchar_t* chars, int count
 // where b is the mark's first byte and key the two bytes after it (the
 // first lowest): for a byte that is a character of its own, its place in
 // the first 256 cells and no key; for the first byte of three-byte UTF-8
-// table characters, a table of its own.
-inline constexpr int THREE_BYTE_LEADS = 4;
-extern std::uint32_t byte_mark_base[256];
-extern std::uint32_t byte_mark_key[256];
-// The bytes of the character that byte b begins, where its mark value is
-// neither 0 nor that of a mark without work (then it is the entry's
-// in_length).
-extern std::ptrdiff_t byte_mark_length[256];
-extern std::uint32_t byte_marks[256 + THREE_BYTE_LEADS * 65536];
+// table characters (up to THREE_BYTE_LEADS of them), a table of its own.
+// byte_mark_length[b] is the bytes of the character that byte b begins,
+// where its mark value is neither 0 nor that of a mark without work (then
+// it is the entry's in_length).
+//
 // Pair scan: pair_marks[b1 << 8 | b0] (the two bytes as one little-endian
 // load) for the character that begins with b0, b1: of two bytes, or b0 alone.
-extern std::uint32_t pair_marks[65536];
 
 // The mark value of an entry, and the entry of one.
 inline constexpr std::uint32_t NO_WORK_VALUE = sizeof(mark_entry);
 std::uint32_t mark_value(std::uint16_t entry);
 // Where a mark value, added, gives the address of its entry.
-inline const unsigned char* mark_entries_by_value()
+inline const unsigned char* mark_entries_by_value(const scan_tables& scan)
 {
-    return reinterpret_cast<const unsigned char*>(reinterpret_cast<std::uintptr_t>(mark_entries) - sizeof(mark_entry));
+    return reinterpret_cast<const unsigned char*>(reinterpret_cast<std::uintptr_t>(scan.mark_entries) - sizeof(mark_entry));
 }
-inline const mark_entry& mark_value_entry(std::uint64_t value)
+inline const mark_entry& mark_value_entry(const scan_tables& scan, std::uint64_t value)
 {
-    return *(const mark_entry*)(mark_entries_by_value() + value);
+    return *(const mark_entry*)(mark_entries_by_value(scan) + value);
 }
 inline bool mark_value_no_work(std::uint32_t value) { return value == NO_WORK_VALUE; }
 
@@ -132,12 +191,15 @@ inline std::uint16_t load_16(const unsigned char* p) { return (std::uint16_t)(p[
 
 // The mark value of the character at p in the byte scan (UTF-8 or
 // single-byte), with two more bytes readable after p.
-inline std::uint32_t byte_mark_value(const unsigned char* p)
+inline std::uint32_t byte_mark_value(const scan_tables& scan, const unsigned char* p)
 {
     unsigned b = p[0];
-    return byte_marks[byte_mark_base[b] + (load_16(p + 1) & byte_mark_key[b])];
+    return scan.byte_marks[scan.byte_mark_base[b] + (load_16(p + 1) & scan.byte_mark_key[b])];
 }
 
 // The mark value of the character at p in the pair scan, with one more
 // byte readable after p.
-inline std::uint32_t pair_mark_value(const unsigned char* p) { return pair_marks[load_16(p)]; }
+inline std::uint32_t pair_mark_value(const scan_tables& scan, const unsigned char* p)
+{
+    return scan.pair_marks[load_16(p)];
+}

@@ -14,24 +14,7 @@
 #include "scan_prepare.h"
 #include "scan_tables.h"
 
-static const block_kernel* forced_kernel;
-static bool kernel_forced;
-static const block_kernel* kernel;
-// The kernel's scan for the encoding and tables, or null.
-static block_scan kernel_blocks;
-// Whether the kernel's tables are built: not before a buffer needs them, so
-// that short inputs do not wait for them.
-static bool kernel_ready;
-// Where the kernel stops, the character scans go on for this many bytes:
-// one character, or more where joined pairs make such stops common.
-static std::ptrdiff_t scan_after_stop = 1;
 static constexpr std::ptrdiff_t SCAN_AFTER_JOINED_STOP = 256;
-
-
-// Blocks that would not fit into the output buffer are written here first,
-// a few at a time: up to STAGED_RUN bytes, and what the last block may add.
-static constexpr std::ptrdiff_t STAGED_RUN = 256;
-static unsigned char staging[STAGED_RUN + (BLOCK_BYTES + 4) * ENTRY_BYTES + BLOCK_BYTES + ENTRY_BYTES + COPY_SLACK];
 
 // Padded, as copies may read COPY_SLACK bytes.
 static const unsigned char line_end[COPY_SLACK] = {'\r', '\n'};
@@ -54,50 +37,60 @@ bool stream_kernel_supported(int index)
     return index >= stream_kernel_count() - 1 || block_kernels[index]->supported();
 }
 
-bool force_stream_kernel(const char* name)
+// The kernel of that name (null for "scalar"); false when this build has
+// none or the processor cannot run it.
+static bool kernel_named(const char* name, const block_kernel*& kernel)
 {
-    if (!name || !*name) {
-        kernel_forced = false;
-        return true;
-    }
     for (int i = 0; i < stream_kernel_count(); ++i)
         if (std::strcmp(name, stream_kernel_name(i)) == 0) {
-            if (!stream_kernel_supported(i))
-                return false;
-            kernel_forced = true;
-            forced_kernel = block_kernels[i]; // null for "scalar", the last
-            return true;
+            kernel = block_kernels[i]; // null for "scalar", the last
+            return stream_kernel_supported(i);
         }
     return false;
 }
 
-const char* stream_kernel_in_use() { return kernel ? kernel->name : "scalar"; }
-
-static const block_kernel* widest_kernel()
+bool stream_kernel_usable(const char* name)
 {
-    for (int i = 0; block_kernels[i]; ++i)
-        if (block_kernels[i]->supported())
-            return block_kernels[i];
-    return nullptr;
+    const block_kernel* kernel;
+    return !name || !*name || kernel_named(name, kernel);
 }
 
-bool prepare_stream_conversion(const conversion_tables& t, const encoding& enc, bool keep_line_ends)
+// Chosen once, from any thread (what the processor runs does not change).
+static const block_kernel* widest_kernel()
 {
-    if (enc.kind == encoding_kind::system || !prepare_scan_tables(t, enc, keep_line_ends))
+    static const block_kernel* const widest = [] {
+        for (int i = 0; block_kernels[i]; ++i)
+            if (block_kernels[i]->supported())
+                return block_kernels[i];
+        return (const block_kernel*)nullptr;
+    }();
+    return widest;
+}
+
+bool prepare_stream_conversion(stream_conversion& c, const conversion_tables& t, const encoding& enc,
+                               bool keep_line_ends, const char* kernel)
+{
+    c.input_started = false;
+    c.kernel_ready = false;
+    c.kernel_blocks = nullptr;
+    if (!c.scan)
+        c.scan = new_scan_tables();
+    scan_tables& scan = *c.scan;
+    if (enc.kind == encoding_kind::system || !prepare_scan_tables(scan, t, enc, keep_line_ends))
         return false;
     if (scan.by_pairs)
-        prepare_pair_scan(enc);
-    else if (!prepare_byte_scan(enc))
+        prepare_pair_scan(scan, enc);
+    else if (!prepare_byte_scan(scan, enc))
         return false;
-    kernel = kernel_forced ? forced_kernel : widest_kernel();
+    if (!kernel || !*kernel || !kernel_named(kernel, c.kernel))
+        c.kernel = widest_kernel();
     // The pair kernels tell lead bytes by a range (or EUC-JP's rule).
     if (scan.by_pairs && !scan.euc_jp && !scan.lead_by_range)
-        kernel = nullptr;
-    kernel_ready = false;
-    kernel_blocks = !kernel          ? nullptr
-                    : scan.by_pairs ? (scan.joins ? kernel->joined_pairs : kernel->pairs)
-                                    : (scan.joins ? kernel->joined_bytes : kernel->bytes);
-    scan_after_stop = scan.tables->joined.count != 0 ? SCAN_AFTER_JOINED_STOP : 1;
+        c.kernel = nullptr;
+    c.kernel_blocks = !c.kernel        ? nullptr
+                      : scan.by_pairs ? (scan.joins ? c.kernel->joined_pairs : c.kernel->pairs)
+                                      : (scan.joins ? c.kernel->joined_bytes : c.kernel->bytes);
+    c.scan_after_stop = scan.tables->joined.count != 0 ? SCAN_AFTER_JOINED_STOP : 1;
     return true;
 }
 
@@ -107,30 +100,32 @@ bool prepare_stream_conversion(const conversion_tables& t, const encoding& enc, 
 static constexpr int STOPS_TO_TAKE_ALL_MARKS = 16;
 
 // Converts the bytes [p, end) of a buffer; p ends where a character is cut, or at end.
-static scan_end convert_buffer(text_output& out, const unsigned char*& p, const unsigned char* end, bool at_end)
+static scan_end convert_buffer(stream_conversion& c, text_output& out, const unsigned char*& p,
+                               const unsigned char* end, bool at_end)
 {
+    scan_tables& scan = *c.scan;
     int stops = 0;
     output_cursor o(out);
     const unsigned char* s = p;
-    block_scan blocks = kernel_blocks;
-    const unsigned char* out_limit = out.buf + out.capacity - block_output_bound();
+    block_scan blocks = c.kernel_blocks;
+    const unsigned char* out_limit = out.buf + out.capacity - block_output_bound(scan);
     scan_end result;
     for (;;) {
         bool by_blocks = blocks && end - s >= BLOCK_NEED;
-        if (by_blocks && !kernel_ready) {
-            prepare_block_tables();
-            kernel_ready = true;
+        if (by_blocks && !c.kernel_ready) {
+            prepare_block_tables(scan);
+            c.kernel_ready = true;
         }
         if (by_blocks) {
             const unsigned char* from = s;
             if (o.at <= out_limit) {
-                s = blocks(s, end, o.at, out_limit);
+                s = blocks(scan, s, end, o.at, out_limit);
             } else {
                 // Near the end of the output buffer: a few blocks at a
                 // time, put in as any other bytes.
-                unsigned char* staged = staging;
-                s = blocks(s, end, staged, staging + STAGED_RUN);
-                if (!o.put(staging, (std::size_t)(staged - staging))) {
+                unsigned char* staged = c.staging;
+                s = blocks(scan, s, end, staged, c.staging + STAGED_RUN);
+                if (!o.put(c.staging, (std::size_t)(staged - c.staging))) {
                     result = scan_end::write_failed;
                     break;
                 }
@@ -141,8 +136,8 @@ static scan_end convert_buffer(text_output& out, const unsigned char*& p, const 
         // A character the kernel left, or the last bytes.
         if (by_blocks && ++stops > STOPS_TO_TAKE_ALL_MARKS)
             scan.lengths_from_entries = true;
-        const unsigned char* limit = by_blocks && end - s > scan_after_stop ? s + scan_after_stop : end;
-        result = scan.by_pairs ? scan_pairs(o, s, end, limit, at_end) : scan_bytes(o, s, end, limit, at_end);
+        const unsigned char* limit = by_blocks && end - s > c.scan_after_stop ? s + c.scan_after_stop : end;
+        result = scan.by_pairs ? scan_pairs(scan, o, s, end, limit, at_end) : scan_bytes(scan, o, s, end, limit, at_end);
         if (result != scan_end::done || s == end)
             break;
     }
@@ -151,25 +146,33 @@ static scan_end convert_buffer(text_output& out, const unsigned char*& p, const 
     return result;
 }
 
-bool convert_stream(text_input& in, text_output& out)
+bool convert_stream(stream_conversion& c, text_input& in, text_output& out)
 {
     // Each input starts as the first did: what one learned of its marks
     // does not carry into the next.
-    scan.lengths_from_entries = false;
+    if (!c.input_started)
+        c.scan->lengths_from_entries = false;
+    c.input_started = true;
     bool at_end = false;
     for (;;) {
         const unsigned char* p = in.buf + in.pos;
         const unsigned char* end = in.buf + in.end;
-        scan_end result = convert_buffer(out, p, end, at_end);
-        if (result == scan_end::write_failed)
+        scan_end result = convert_buffer(c, out, p, end, at_end);
+        if (result == scan_end::write_failed) {
+            c.input_started = false;
             return false;
+        }
         in.pos = (std::size_t)(p - in.buf);
         if (at_end && result == scan_end::done)
             break;
-        if (!fill_text_input(in))
+        if (!fill_text_input(in)) {
+            if (in.waiting)
+                return true;
             at_end = true;
+        }
     }
-    if (!scan.crlf)
+    c.input_started = false;
+    if (!c.scan->crlf)
         return true;
     return write_bytes(out, line_end, 2) && write_bytes(out, line_end, 2);
 }

@@ -2,6 +2,7 @@
 #include "tables.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -12,16 +13,9 @@
 
 static constexpr wchar_t BYTE_ORDER_MARK = 0xfeff;
 
-void load_table(const char* name, line_buffer table[TABLE_LINES], const encoding& enc, int lines)
+// Reads the open file's first lines into table.
+static void read_table_lines(text_input& file, line_buffer table[TABLE_LINES], const encoding& enc, int lines)
 {
-    for (int line = 0; line < TABLE_LINES; ++line) {
-        table[line].length = 0;
-        table[line].text[0] = 0;
-    }
-    auto owned = std::make_unique_for_overwrite<text_input>(); // its buffer is too large for a small stack
-    text_input& file = *owned;
-    if (!open_text_file(file, name, &enc))
-        return;
     // A byte order mark, which some editors put at the start of UTF-8
     // files, is no table character.
     if (enc.kind == encoding_kind::utf8 && peek_char(file) == BYTE_ORDER_MARK)
@@ -34,7 +28,37 @@ void load_table(const char* name, line_buffer table[TABLE_LINES], const encoding
         if (status == READ_FULL && peek_char(file) == L'\n')
             read_char(file);
     }
+}
+
+static void clear_table(line_buffer table[TABLE_LINES])
+{
+    for (int line = 0; line < TABLE_LINES; ++line) {
+        table[line].length = 0;
+        table[line].text[0] = 0;
+    }
+}
+
+int load_table(const char* name, line_buffer table[TABLE_LINES], const encoding& enc, int lines)
+{
+    clear_table(table);
+    auto owned = std::make_unique_for_overwrite<text_input>(); // its buffer is too large for a small stack
+    text_input& file = *owned;
+    if (!open_text_file(file, name, &enc))
+        return errno == ENOENT ? 0 : errno;
+    read_table_lines(file, table, enc, lines);
     close_text_input(file);
+    return file.error;
+}
+
+void table_from_bytes(const unsigned char* bytes, std::size_t n, line_buffer table[TABLE_LINES],
+                      const encoding& enc, int lines)
+{
+    clear_table(table);
+    auto owned = std::make_unique_for_overwrite<text_input>();
+    text_input& file = *owned;
+    open_memory_input(file, &enc);
+    give_text_input(file, bytes, n, false);
+    read_table_lines(file, table, enc, lines);
 }
 
 conversion_tables_ptr new_conversion_tables()

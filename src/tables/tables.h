@@ -3,6 +3,7 @@
 // character's code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -13,9 +14,13 @@
 
 // Fills the first `lines` lines of table (2 or 3) from the named file,
 // decoded by enc, and empties the rest; a UTF-8 file may begin with a byte
-// order mark, which is skipped. A file that cannot be opened gives empty
-// lines.
-void load_table(const char* name, line_buffer table[TABLE_LINES], const encoding& enc, int lines);
+// order mark, which is skipped. A file that does not exist gives empty
+// lines. Returns 0, or the errno of a file that cannot be opened or read
+// (its lines then as far as read).
+int load_table(const char* name, line_buffer table[TABLE_LINES], const encoding& enc, int lines);
+// The same from a file's bytes in memory.
+void table_from_bytes(const unsigned char* bytes, std::size_t n, line_buffer table[TABLE_LINES],
+                      const encoding& enc, int lines);
 
 // Position p of the single line of zenkaku becomes position p of the
 // single line of hankaku; position p of its pair line becomes positions 2p

@@ -19,8 +19,39 @@ void open_text_input(text_input& in, int fd, const encoding* enc)
     in.held = false;
     in.error = 0;
     in.chunk = INPUT_BUFFER;
+    in.memory = nullptr;
+    in.memory_left = 0;
+    in.more_to_come = false;
+    in.waiting = false;
     in.pos = 0;
     in.end = 0;
+}
+
+void open_memory_input(text_input& in, const encoding* enc)
+{
+    open_text_input(in, -1, enc);
+    in.is_file = true;
+}
+
+void give_text_input(text_input& in, const unsigned char* p, std::size_t n, bool more_to_come)
+{
+    in.memory = p;
+    in.memory_left = n;
+    in.more_to_come = more_to_come;
+    in.waiting = false;
+}
+
+// Up to n bytes of input into `to`, as read() does.
+static ssize_t read_input(text_input& in, unsigned char* to, std::size_t n)
+{
+    if (in.fd >= 0)
+        return read(in.fd, to, n);
+    n = n < in.memory_left ? n : in.memory_left;
+    if (n > 0)
+        std::memcpy(to, in.memory, n);
+    in.memory += n;
+    in.memory_left -= n;
+    return (ssize_t)n;
 }
 
 bool open_text_file(text_input& in, const char* name, const encoding* enc)
@@ -97,9 +128,13 @@ bool fill_text_input(text_input& in)
     }
     std::size_t before = in.end;
     while (in.end == before && !in.stopped) {
+        if (in.fd < 0 && in.memory_left == 0 && in.more_to_come) {
+            in.waiting = true; // (a held byte stays held)
+            break;
+        }
         std::size_t start = in.end + (in.held ? 1 : 0);
         std::size_t room = INPUT_BUFFER - start;
-        ssize_t got = read(in.fd, in.buf + start, room < in.chunk ? room : in.chunk);
+        ssize_t got = read_input(in, in.buf + start, room < in.chunk ? room : in.chunk);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

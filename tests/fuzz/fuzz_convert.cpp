@@ -85,12 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string expected = reference_output(enc, zenkaku, hankaku, parts[2], is_file, keep);
     check_equal(run_conversion(enc, parts[2], is_file, chunk, false, keep, capacity), expected, "line by line");
     for (int k = 0; k < stream_kernel_count(); ++k) {
-        if (!stream_kernel_supported(k) || !force_stream_kernel(stream_kernel_name(k)))
+        if (!stream_kernel_supported(k))
             continue;
-        if (prepare_stream_conversion(test_tables(), enc, keep))
+        test_kernel = stream_kernel_name(k);
+        if (prepare_test_stream(test_tables(), enc, keep))
             check_equal(run_conversion(enc, parts[2], is_file, chunk, true, keep, capacity), expected,
                         stream_kernel_name(k));
     }
-    force_stream_kernel(nullptr);
+    test_kernel = nullptr;
     return 0;
 }

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     index_tables(test_tables(), enc);
     std::string expected = crlf(text_mode(raw, is_file)) + "\r\n\r\n";
     check_equal(run_conversion(enc, raw, is_file, chunk, false), expected, "line by line");
-    if (prepare_stream_conversion(test_tables(), enc, false))
+    if (prepare_test_stream(test_tables(), enc, false))
         check_equal(run_conversion(enc, raw, is_file, chunk, true), expected, "by stream");
     return 0;
 }

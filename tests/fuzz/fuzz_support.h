@@ -26,6 +26,24 @@ inline conversion_tables& test_tables()
     return *tables;
 }
 
+// The stream conversion and line buffers a fuzz target converts with, and
+// the kernel it forces (null: the widest).
+inline stream_conversion& test_stream()
+{
+    static stream_conversion* conversion = new stream_conversion{};
+    return *conversion;
+}
+inline line_buffers& test_lines()
+{
+    static line_buffers* buffers = new line_buffers{};
+    return *buffers;
+}
+inline const char* test_kernel = nullptr;
+inline bool prepare_test_stream(const conversion_tables& t, const encoding& enc, bool keep_line_ends)
+{
+    return prepare_stream_conversion(test_stream(), t, enc, keep_line_ends, test_kernel);
+}
+
 inline const char* const fuzz_codesets[] = {"UTF-8", "SJIS", "EUC-JP", "GBK", "ISO-8859-1"};
 
 inline encoding fuzz_encoding(std::uint8_t selector)
@@ -129,7 +147,7 @@ inline std::string run_conversion(const encoding& enc, const std::string& raw, b
     out.raw = keep_line_ends;
     if (capacity != 0)
         out.capacity = capacity;
-    if (!(by_stream ? convert_stream(in, out) : convert_lines(test_tables(), in, out, enc)) || !flush_text_output(out))
+    if (!(by_stream ? convert_stream(test_stream(), in, out) : convert_lines(test_lines(), test_tables(), in, out, enc)) || !flush_text_output(out))
         std::abort();
     close_text_input(in);
     std::string result((std::size_t)lseek(out_fd, 0, SEEK_CUR), '\0');
