@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <unistd.h>
 
 #include "utf8_check.h"
@@ -12,7 +14,9 @@
 // The bytes of a file read at once, into the one buffer that the passes
 // over a file take in turn (the UTF-8 check keeps its last block in front).
 static constexpr std::size_t GUESS_READ = 256 * 1024;
-static unsigned char file_buffer[UTF8_BLOCK + GUESS_READ];
+// The passes over a file take turns in one buffer of this size: what one
+// call of count_guess_file allocates.
+static constexpr std::size_t FILE_BUFFER = UTF8_BLOCK + GUESS_READ;
 
 // JIS X 0208 rows of hiragana (4), katakana (5) and level-1 kanji (16 to 47).
 static bool likely_row(int row) { return row == 4 || row == 5 || (row >= 16 && row <= 47); }
@@ -179,10 +183,9 @@ static ssize_t read_at(int fd, unsigned char* p, std::size_t n, off_t at)
 // Whether the rest of the file fd from at is UTF-8 to its end (which cuts
 // no character), by the best check this processor runs. Returns 1 or 0, or
 // -1 with errno set when a read fails.
-static int file_is_utf8(int fd, off_t at, bool& high)
+static int file_is_utf8(unsigned char* buffer, int fd, off_t at, bool& high)
 {
     // The last block checked stays in front of the bytes read after it.
-    unsigned char* buffer = file_buffer;
     unsigned char* data = buffer + UTF8_BLOCK;
     std::memset(buffer, 0, UTF8_BLOCK);
     utf8_blocks_check check = utf8_blocks_best();
@@ -207,9 +210,8 @@ static int file_is_utf8(int fd, off_t at, bool& high)
 
 // Whether the rest of the file fd from at, valid UTF-8, holds a whole
 // character of three or four bytes: the first lead byte of one, read up to.
-static bool has_long_character(int fd, off_t at)
+static bool has_long_character(unsigned char* block, int fd, off_t at)
 {
-    unsigned char* block = file_buffer;
     for (;;) {
         ssize_t got = read_at(fd, block, GUESS_READ, at);
         if (got <= 0)
@@ -232,16 +234,21 @@ bool count_guess_file(int fd, guess_counts& counts)
         return false;
     // Valid UTF-8 throughout with a character only UTF-8 makes, the usual
     // case, needs no other reading.
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[FILE_BUFFER]);
+    if (!buffer) {
+        errno = ENOMEM;
+        return false;
+    }
     bool high = false;
-    int utf8 = file_is_utf8(fd, at, high);
+    int utf8 = file_is_utf8(buffer.get(), fd, at, high);
     if (utf8 < 0)
         return false;
-    if (utf8 > 0 && (!high || has_long_character(fd, at))) {
+    if (utf8 > 0 && (!high || has_long_character(buffer.get(), fd, at))) {
         counts.high = counts.high || high;
         counts.utf8_long += high;
         return true;
     }
-    unsigned char* block = file_buffer;
+    unsigned char* block = buffer.get();
     for (;;) {
         ssize_t got = read_at(fd, block, GUESS_READ, at);
         if (got < 0)
