@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "locale_select.h"
 #include "messages.h"
@@ -31,8 +32,8 @@ void choose_folder_encoding(const char* folder, text_encoding_choice& choice)
 
 const char* known_encodings()
 {
-    return "zenfold knows UTF-8, SJIS, EUC-JP, GBK, GB2312, EUC-KR, UHC, BIG5, BIG5-HKSCS, "
-           "CP950, ISO-8859-*, KOI8-*, CP125x, CP437, CP850, CP866";
+    static const std::string known = std::string("zenfold knows ") + known_codeset_summary();
+    return known.c_str();
 }
 
 // The locale's codeset, from the locale variables. Returns false when

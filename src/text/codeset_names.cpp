@@ -127,3 +127,16 @@ bool codeset_folder(const char* codeset, char (&folder)[CODESET_FOLDER_SIZE])
     // "KOI8" alone is single-byte, but names no folder of its own.
     return single_byte_folder(name, folder, sizeof folder) && folder[std::strlen(folder) - 1] != '-';
 }
+
+const char* const known_codesets[] = {
+    "UTF-8", "SJIS", "EUC-JP", "GBK", "GB2312", "EUC-KR", "UHC", "BIG5", "BIG5-HKSCS", "CP950",
+    "ISO-8859-1", "ISO-8859-2", "ISO-8859-3", "ISO-8859-4", "ISO-8859-5", "ISO-8859-6", "ISO-8859-7",
+    "ISO-8859-8", "ISO-8859-9", "ISO-8859-10", "ISO-8859-11", "ISO-8859-13", "ISO-8859-14", "ISO-8859-15",
+    "ISO-8859-16", "KOI8-R", "KOI8-U", "CP1250", "CP1251", "CP1252", "CP1253", "CP1254", "CP1255", "CP1256",
+    "CP1257", "CP1258", "CP437", "CP850", "CP866", nullptr};
+
+const char* known_codeset_summary()
+{
+    return "UTF-8, SJIS, EUC-JP, GBK, GB2312, EUC-KR, UHC, BIG5, BIG5-HKSCS, CP950, ISO-8859-*, KOI8-*, CP125x, "
+           "CP437, CP850, CP866";
+}

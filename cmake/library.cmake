@@ -1,0 +1,28 @@
+# libzenfold, shared and static, over the core (included by the top-level
+# CMakeLists.txt after the core is defined).
+set(ZENFOLD_LIBRARY_SOURCES
+  ${PROJECT_SOURCE_DIR}/src/library/table_set.cpp
+  ${PROJECT_SOURCE_DIR}/src/library/converter.cpp
+  ${PROJECT_SOURCE_DIR}/src/library/library_info.cpp
+  ${PROJECT_SOURCE_DIR}/src/library/c_interface.cpp)
+set(ZENFOLD_SOVERSION 0)
+
+add_library(zenfold_shared SHARED ${ZENFOLD_LIBRARY_SOURCES})
+add_library(zenfold_static STATIC ${ZENFOLD_LIBRARY_SOURCES})
+foreach(library IN ITEMS zenfold_shared zenfold_static)
+  target_include_directories(${library} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+                             $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  target_include_directories(${library} PRIVATE ${ZENFOLD_CORE_INCLUDES} ${PROJECT_SOURCE_DIR}/src/library)
+  target_compile_definitions(${library} PRIVATE ZENFOLD_BUILDING_LIBRARY ZENFOLD_VERSION="${PROJECT_VERSION}")
+  set_target_properties(${library} PROPERTIES OUTPUT_NAME zenfold POSITION_INDEPENDENT_CODE ON
+                        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endforeach()
+# The shared library holds the core's objects; the static one too, so that
+# it is the one archive a program links.
+target_link_libraries(zenfold_shared PRIVATE zenfold_core)
+target_sources(zenfold_static PRIVATE $<TARGET_OBJECTS:zenfold_core_objects>)
+set_target_properties(zenfold_shared PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${ZENFOLD_SOVERSION}
+                      LINK_DEPENDS ${PROJECT_SOURCE_DIR}/src/library/exports.map)
+target_link_options(zenfold_shared PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/src/library/exports.map
+                    -Wl,--no-undefined -Wl,--as-needed)
+

@@ -1,0 +1,112 @@
+/* libzenfold: rewrites the characters of a text by two conversion tables.
+ *
+ * A table set is the two definition files, zenkaku.def (what to replace)
+ * and hankaku.def (what replaces it), read in one encoding. A converter
+ * converts text in that encoding by a set: given in pieces of any size, it
+ * writes the bytes of the whole to a sink. Bytes that no table character
+ * matches come out as they went in.
+ *
+ * Every function that can fail returns ZENFOLD_OK (0) or one of the error
+ * codes below; where the system gave the reason (a file that cannot be
+ * read, a sink's failure), errno holds it too. Any number of sets and
+ * converters may exist at once, in any threads: a set is only read once
+ * made, and may be shared; a converter is used by one thread at a time.
+ */
+#ifndef ZENFOLD_H
+#define ZENFOLD_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(ZENFOLD_BUILDING_LIBRARY)
+#define ZENFOLD_API __attribute__((visibility("default")))
+#else
+#define ZENFOLD_API
+#endif
+
+enum zenfold_error {
+    ZENFOLD_OK = 0,
+    ZENFOLD_ERROR_TABLES = 1,   /* a table folder or file that cannot be read (errno says why) */
+    ZENFOLD_ERROR_ENCODING = 2, /* a codeset name the library does not know */
+    ZENFOLD_ERROR_WRITE = 3,    /* the sink failed (errno is the value it returned) */
+    ZENFOLD_ERROR_ARGUMENT = 4, /* a null pointer, table lines other than 2 or 3, a kernel not known or not run here */
+    ZENFOLD_ERROR_MEMORY = 5,   /* out of memory */
+    ZENFOLD_ERROR_FINISHED = 6  /* input after zenfold_finish, before zenfold_reset */
+};
+
+/* Line ends: kept as they are, or text mode: CR LF read as one line feed,
+ * each line feed written as CR LF, and two more CR LF closing the output. */
+enum zenfold_line_ends { ZENFOLD_KEEP_LINE_ENDS = 0, ZENFOLD_CRLF = 1 };
+
+typedef struct zenfold_tables zenfold_tables;
+typedef struct zenfold_converter zenfold_converter;
+
+/* Takes the next n bytes of output. Returns 0, or an errno value that stops
+ * the conversion with ZENFOLD_ERROR_WRITE. */
+typedef int (*zenfold_sink)(void* context, const unsigned char* bytes, size_t n);
+
+/* "0.5.0" */
+ZENFOLD_API const char* zenfold_version(void);
+
+/* A line of text for an error code. */
+ZENFOLD_API const char* zenfold_strerror(int error);
+
+/* The codeset names the library knows, a null pointer after the last; a
+ * name is compared without case, '-' and '_' ("utf8", "Shift_JIS", "eucJP"). */
+ZENFOLD_API const char* const* zenfold_codesets(void);
+
+/* Whether the library knows the codeset name. */
+ZENFOLD_API int zenfold_codeset_known(const char* codeset);
+
+/* The encoding the bytes are in, as zenfold-with guesses it: "utf-8",
+ * "cp932" (Shift_JIS) or "euc-jp"; a null pointer when it cannot tell. */
+ZENFOLD_API const char* zenfold_guess(const void* bytes, size_t n);
+
+/* Reads the set in folder (zenkaku.def and hankaku.def; a file that is
+ * missing is an empty table), decoded in codeset, its first table_lines
+ * lines: 2, or 3 with the joined pairs. */
+ZENFOLD_API int zenfold_tables_load(const char* folder, const char* codeset, int table_lines, zenfold_tables** out);
+
+/* The same from the two files' bytes in memory. */
+ZENFOLD_API int zenfold_tables_from_bytes(const void* zenkaku, size_t zenkaku_n, const void* hankaku, size_t hankaku_n,
+                                          const char* codeset, int table_lines, zenfold_tables** out);
+
+/* Frees a set; converters made from it keep it until they are freed. */
+ZENFOLD_API void zenfold_tables_free(zenfold_tables* tables);
+
+/* A converter by tables. kernel is null or "" for the fastest this
+ * processor runs, else a name from zenfold_kernels (for tests and
+ * measurements; the output is the same). */
+ZENFOLD_API int zenfold_converter_new(const zenfold_tables* tables, int line_ends, const char* kernel,
+                                      zenfold_converter** out);
+ZENFOLD_API void zenfold_converter_free(zenfold_converter* converter);
+
+/* Converts the next n bytes of the input, split anywhere, writing what is
+ * ready to sink; the rest waits for the next piece or zenfold_finish. */
+ZENFOLD_API int zenfold_convert(zenfold_converter* converter, const void* piece, size_t n, zenfold_sink sink,
+                                void* context);
+
+/* Ends the input: writes what waited, and in text mode the closing line
+ * ends. The converter then takes a new input after zenfold_reset. */
+ZENFOLD_API int zenfold_finish(zenfold_converter* converter, zenfold_sink sink, void* context);
+
+/* Makes the converter start a new input, whatever the old one left. */
+ZENFOLD_API void zenfold_reset(zenfold_converter* converter);
+
+/* Converts the whole input [in, in + n) into a new buffer (malloc'd, its
+ * length in *out_n, and a 0 byte after it, for the caller to free). */
+ZENFOLD_API int zenfold_convert_all(zenfold_converter* converter, const void* in, size_t n, char** out, size_t* out_n);
+
+/* The vector kernels of this build, the fastest first, then "scalar", and
+ * a null pointer; and whether this processor runs one. */
+ZENFOLD_API const char* const* zenfold_kernels(void);
+ZENFOLD_API int zenfold_kernel_supported(const char* kernel);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

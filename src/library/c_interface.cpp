@@ -1,0 +1,199 @@
+// The C interface: opaque handles over the C++ classes, errors as ints.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "encoding.h"
+#include "library_state.h"
+#include "stream_convert.h"
+
+struct zenfold_tables {
+    zenfold::table_set set;
+};
+
+struct zenfold_converter {
+    zenfold::converter converter;
+};
+
+static int code(zenfold::error e) { return static_cast<int>(e); }
+
+// A set made by make, into *out.
+template <typename F> static int new_tables(const char* codeset, int table_lines, zenfold_tables** out, F make)
+{
+    if (!codeset || !out)
+        return ZENFOLD_ERROR_ARGUMENT;
+    *out = nullptr;
+    auto* t = new (std::nothrow) zenfold_tables;
+    if (!t)
+        return ZENFOLD_ERROR_MEMORY;
+    zenfold::options o;
+    try {
+        o.encoding = codeset;
+    } catch (const std::bad_alloc&) {
+        delete t;
+        return ZENFOLD_ERROR_MEMORY;
+    }
+    o.table_lines = table_lines;
+    zenfold::error e = make(o, t->set);
+    if (e != zenfold::error::none) {
+        int saved = errno;
+        delete t;
+        errno = saved;
+        return code(e);
+    }
+    *out = t;
+    return ZENFOLD_OK;
+}
+
+extern "C" {
+
+const char* zenfold_version(void) { return ZENFOLD_VERSION; }
+
+const char* zenfold_strerror(int error)
+{
+    if (error < ZENFOLD_OK || error > ZENFOLD_ERROR_FINISHED)
+        return "unknown error";
+    return zenfold::message(static_cast<zenfold::error>(error));
+}
+
+const char* const* zenfold_codesets(void) { return known_codesets; }
+
+int zenfold_codeset_known(const char* codeset)
+{
+    encoding enc;
+    return codeset && encoding_for_codeset(codeset, enc);
+}
+
+const char* zenfold_guess(const void* bytes, size_t n)
+{
+    static const char* const names[] = {"utf-8", "cp932", "euc-jp"};
+    if (!bytes && n != 0)
+        return nullptr;
+    try {
+        std::string g = zenfold::guess({static_cast<const char*>(bytes), n});
+        for (const char* name : names)
+            if (g == name)
+                return name;
+    } catch (const std::bad_alloc&) {
+    }
+    return nullptr;
+}
+
+int zenfold_tables_load(const char* folder, const char* codeset, int table_lines, zenfold_tables** out)
+{
+    if (!folder)
+        return ZENFOLD_ERROR_ARGUMENT;
+    return new_tables(codeset, table_lines, out, [&](const zenfold::options& o, zenfold::table_set& set) {
+        try {
+            return zenfold::table_set::load(folder, o, set);
+        } catch (const std::bad_alloc&) {
+            return zenfold::error::memory;
+        }
+    });
+}
+
+int zenfold_tables_from_bytes(const void* zenkaku, size_t zenkaku_n, const void* hankaku, size_t hankaku_n,
+                              const char* codeset, int table_lines, zenfold_tables** out)
+{
+    if ((!zenkaku && zenkaku_n != 0) || (!hankaku && hankaku_n != 0))
+        return ZENFOLD_ERROR_ARGUMENT;
+    std::string_view z(static_cast<const char*>(zenkaku), zenkaku ? zenkaku_n : 0);
+    std::string_view h(static_cast<const char*>(hankaku), hankaku ? hankaku_n : 0);
+    return new_tables(codeset, table_lines, out, [&](const zenfold::options& o, zenfold::table_set& set) {
+        return zenfold::table_set::from_bytes(z, h, o, set);
+    });
+}
+
+void zenfold_tables_free(zenfold_tables* tables) { delete tables; }
+
+int zenfold_converter_new(const zenfold_tables* tables, int line_ends, const char* kernel, zenfold_converter** out)
+{
+    if (!tables || !out || (line_ends != ZENFOLD_KEEP_LINE_ENDS && line_ends != ZENFOLD_CRLF))
+        return ZENFOLD_ERROR_ARGUMENT;
+    *out = nullptr;
+    auto* c = new (std::nothrow) zenfold_converter;
+    if (!c)
+        return ZENFOLD_ERROR_MEMORY;
+    zenfold::options o;
+    o.keep_line_ends = line_ends == ZENFOLD_KEEP_LINE_ENDS;
+    zenfold::error e;
+    try {
+        o.kernel = kernel ? kernel : "";
+        e = zenfold::converter::make(tables->set, o, c->converter);
+    } catch (const std::bad_alloc&) {
+        e = zenfold::error::memory;
+    }
+    if (e != zenfold::error::none) {
+        delete c;
+        return code(e);
+    }
+    *out = c;
+    return ZENFOLD_OK;
+}
+
+void zenfold_converter_free(zenfold_converter* converter) { delete converter; }
+
+int zenfold_convert(zenfold_converter* converter, const void* piece, size_t n, zenfold_sink sink, void* context)
+{
+    if (!converter || !sink || (!piece && n != 0))
+        return ZENFOLD_ERROR_ARGUMENT;
+    auto to = [sink, context](const unsigned char* bytes, std::size_t length) { return sink(context, bytes, length); };
+    return code(converter->converter.convert({static_cast<const char*>(piece), piece ? n : 0}, to));
+}
+
+int zenfold_finish(zenfold_converter* converter, zenfold_sink sink, void* context)
+{
+    if (!converter || !sink)
+        return ZENFOLD_ERROR_ARGUMENT;
+    auto to = [sink, context](const unsigned char* bytes, std::size_t length) { return sink(context, bytes, length); };
+    return code(converter->converter.finish(to));
+}
+
+void zenfold_reset(zenfold_converter* converter)
+{
+    if (converter)
+        converter->converter.reset();
+}
+
+int zenfold_convert_all(zenfold_converter* converter, const void* in, size_t n, char** out, size_t* out_n)
+{
+    if (!converter || !out || !out_n || (!in && n != 0))
+        return ZENFOLD_ERROR_ARGUMENT;
+    *out = nullptr;
+    *out_n = 0;
+    try {
+        std::string result;
+        zenfold::error e = converter->converter.convert_all({static_cast<const char*>(in), in ? n : 0}, result);
+        if (e != zenfold::error::none)
+            return code(e);
+        char* copy = static_cast<char*>(std::malloc(result.size() + 1));
+        if (!copy)
+            return ZENFOLD_ERROR_MEMORY;
+        std::memcpy(copy, result.data(), result.size());
+        copy[result.size()] = 0;
+        *out = copy;
+        *out_n = result.size();
+        return ZENFOLD_OK;
+    } catch (const std::bad_alloc&) {
+        return ZENFOLD_ERROR_MEMORY;
+    }
+}
+
+const char* const* zenfold_kernels(void)
+{
+    // Built once, from any thread: the kernels of this build do not change.
+    static const struct names {
+        const char* list[8] = {};
+        names()
+        {
+            for (int i = 0; i < stream_kernel_count() && i < 7; ++i)
+                list[i] = stream_kernel_name(i);
+        }
+    } kernels;
+    return kernels.list;
+}
+
+int zenfold_kernel_supported(const char* kernel) { return kernel && *kernel && stream_kernel_usable(kernel); }
+
+} // extern "C"
