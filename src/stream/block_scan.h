@@ -82,6 +82,8 @@ KERNEL_TARGET inline std::uint64_t lowest_bit(std::uint64_t mask)
 // a third more instructions (separate address sums, and register moves),
 // and it runs at every mark. Like V::copy64 it is volatile, so that the two
 // keep their order, and names no memory (see blocks).
+//   reads:  the entry, 16 bytes at entries + value, and its growth; length
+//   writes: the 16 bytes at o + i (output only the loop writes)
 template <class V>
 KERNEL_TARGET inline void take(const unsigned char* entries, const unsigned char* s, unsigned char*& o,
                                std::ptrdiff_t& i, std::uint64_t value, const std::ptrdiff_t& length)
@@ -122,6 +124,10 @@ template <bool LENGTH_BY_FIRST, bool ALL_TAKEN = false, bool JOINS = false> stru
         // byte_mark_value of the mark at s + at, written out: compiled, the sum
         // s + at takes an instruction and a register of its own. b is set to
         // the mark's first byte.
+        //   reads:  the 3 bytes at s + at (input), byte_mark_key[b],
+        //           byte_mark_base[b] and one cell of byte_marks (tables
+        //           that no conversion writes while it runs)
+        //   writes: no memory
         KERNEL_TARGET std::uint64_t value(const unsigned char* s, std::ptrdiff_t at, std::uint64_t& b) const
         {
             std::uint64_t key; // (a 32-bit mov clears the upper half of key)

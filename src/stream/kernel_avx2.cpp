@@ -108,6 +108,9 @@ template <int W, bool EUC> struct avx2_vectors {
     }
 
     // The 64 bytes at s + i to o + i.
+    //   reads:  the 64 bytes at s + i (input, never written while it runs)
+    //   writes: the 64 bytes at o + i (output only the block loop writes)
+    // Volatile and naming no memory: see blocks in block_scan.h.
     KERNEL_TARGET static void copy64(const unsigned char* s, unsigned char* o, std::ptrdiff_t i)
     {
         __m256i a, b;
