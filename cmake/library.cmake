@@ -26,3 +26,5 @@ set_target_properties(zenfold_shared PROPERTIES VERSION ${PROJECT_VERSION} SOVER
 target_link_options(zenfold_shared PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/src/library/exports.map
                     -Wl,--no-undefined -Wl,--as-needed)
 
+# Install rules: packaging/library.cmake.
+include(${PROJECT_SOURCE_DIR}/packaging/library.cmake)

@@ -22,20 +22,28 @@ set(zenfold_depends ${CPACK_DEBIAN_PACKAGE_DEPENDS})
 # Manual pages (every docs/*.1 and docs/*.5, each in the section its name
 # ends in) and the changelog are installed compressed by
 # gzip -9n, which leaves out name and time stamp so that every build gives the
-# same bytes; without gzip they are installed as they are.
+# same bytes; without gzip they are installed as they are. Installed without
+# a component, a file is the package zenfold's; else the component's.
+# zenfold_compressed_copy is the file installed, for another folder too.
 find_program(ZENFOLD_GZIP gzip)
 set(zenfold_compressed "")
 function(zenfold_install_compressed source name destination)
+  set(component "")
+  if(ARGC GREATER 3)
+    set(component COMPONENT ${ARGV3})
+  endif()
   if(ZENFOLD_GZIP)
     set(copy ${PROJECT_BINARY_DIR}/compressed/${name})
     add_custom_command(OUTPUT ${copy}.gz
       COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
       COMMAND ${ZENFOLD_GZIP} -9nf ${copy}
       DEPENDS ${source} VERBATIM)
-    install(FILES ${copy}.gz DESTINATION ${destination})
+    install(FILES ${copy}.gz DESTINATION ${destination} ${component})
     set(zenfold_compressed ${zenfold_compressed} ${copy}.gz PARENT_SCOPE)
+    set(zenfold_compressed_copy ${copy}.gz PARENT_SCOPE)
   else()
-    install(FILES ${source} DESTINATION ${destination} RENAME ${name})
+    install(FILES ${source} DESTINATION ${destination} RENAME ${name} ${component})
+    set(zenfold_compressed_copy ${source} PARENT_SCOPE)
   endif()
 endfunction()
 
@@ -57,6 +65,10 @@ endif()
 string(REPLACE "${ZENFOLD_PLACEHOLDER}" "${ZENFOLD_MAINTAINER}" changelog "${changelog}")
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog CONTENT "${changelog}" @ONLY)
 zenfold_install_compressed(${PROJECT_BINARY_DIR}/packaging/changelog changelog ${CMAKE_INSTALL_DOCDIR})
+set(zenfold_changelog ${zenfold_compressed_copy})
+# libzenfold(3) goes with the headers, in the package libzenfold-dev.
+zenfold_install_compressed(${PROJECT_SOURCE_DIR}/docs/libzenfold.3 libzenfold.3 ${CMAKE_INSTALL_MANDIR}/man3
+                           libzenfold-dev)
 add_custom_target(zenfold_compressed_docs ALL DEPENDS ${zenfold_compressed})
 
 # The copyright file in Debian's machine-readable format, its licence text
@@ -80,6 +92,7 @@ if(ZENFOLD_MAINTAINER MATCHES "<([^>]*@(localhost[^>]*|[^.>]*))>")
          "# The maintainer address is a placeholder until the project has a mail domain.\n"
          "zenfold: bogus-mail-host Maintainer ${CMAKE_MATCH_1}\n"
          "zenfold: bogus-mail-host-in-debian-changelog ${CMAKE_MATCH_1} *")
+  set(zenfold_placeholder_address ${CMAKE_MATCH_1})
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/lintian-overrides.in
                ${PROJECT_BINARY_DIR}/packaging/lintian-overrides @ONLY)
@@ -91,8 +104,11 @@ set(CPACK_PACKAGE_NAME zenfold)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${ZENFOLD_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZENFOLD_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "zenfold reads text from standard input and replaces each character listed in
+# Each package's description begins with a summary line of its own: CPack
+# would put this one before every package's (IGNORE counts as false there).
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY IGNORE)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PROJECT_DESCRIPTION}
+zenfold reads text from standard input and replaces each character listed in
 zenkaku.def by its one or two replacement characters from hankaku.def,
 writing every other character back unchanged. Output lines end in CR LF and
 two line ends close the output, unless ZENFOLD_LINE_ENDS=keep asks for the
@@ -110,14 +126,20 @@ if(ZENFOLD_DPKG_SHLIBDEPS)
 else()
   string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS libc6 ${zenfold_depends})
 endif()
-# A cross build (cmake/cross.cmake) makes a package for its target, whose
-# dependencies dpkg-shlibdeps finds in the target's libc6 (a multiarch
-# package: dpkg --add-architecture arm64; apt-get install libc6:arm64).
+# What cpack reads before it packs (CPACK_PROJECT_CONFIG_FILE).
+set(zenfold_cpack_config "")
+# A cross build (cmake/cross.cmake) makes packages for its target, whose
+# dependencies dpkg-shlibdeps finds in the target's libc6 and libstdc++6
+# (multiarch packages: dpkg --add-architecture arm64; apt-get install
+# libc6:arm64 libstdc++6:arm64).
 if(CMAKE_CROSSCOMPILING AND ZENFOLD_ARCH)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ZENFOLD_ARCH})
-  file(WRITE ${PROJECT_BINARY_DIR}/packaging/cross-package.cmake "set(ENV{DEB_HOST_ARCH} ${ZENFOLD_ARCH})\n")
-  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/packaging/cross-package.cmake)
+  string(APPEND zenfold_cpack_config "set(ENV{DEB_HOST_ARCH} ${ZENFOLD_ARCH})\n")
 endif()
+# The packages libzenfold0 and libzenfold-dev beside zenfold.
+include(${PROJECT_SOURCE_DIR}/packaging/library-package.cmake)
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/packaging/cpack-project.cmake CONTENT "${zenfold_cpack_config}")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/packaging/cpack-project.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -1,0 +1,65 @@
+// two_sets [TABLES]: converts the same strings by two table sets at once,
+// each in a thread of its own: all (full-width to half-width) and wideall
+// (half-width to full-width), both UTF-8, from the folder TABLES
+// (/usr/share/zenfold/tables if none).
+#include <zenfold/zenfold.hpp>
+
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> texts = {"ＡＢＣ　カナ", "ｶﾞｲﾄﾞ 123"};
+
+struct run {
+    std::string name;
+    zenfold::table_set set;
+    std::vector<std::string> results{texts.size()};
+    zenfold::error error = zenfold::error::none;
+};
+
+// A converter of its own in each thread; a set could be shared as well.
+void convert_texts(run& r, const zenfold::options& o)
+{
+    zenfold::converter c;
+    r.error = zenfold::converter::make(r.set, o, c);
+    for (std::size_t i = 0; i < texts.size() && r.error == zenfold::error::none; ++i)
+        r.error = c.convert_all(texts[i], r.results[i]);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string tables = argc > 1 ? argv[1] : "/usr/share/zenfold/tables";
+    zenfold::options o;
+    o.table_lines = 3; // the third lines join ｶ and ﾞ into ガ
+    std::vector<run> runs(2);
+    runs[0].name = "all";
+    runs[1].name = "wideall";
+    for (run& r : runs) {
+        const std::string folder = tables + "/" + r.name + "/utf-8";
+        if (zenfold::error e = zenfold::table_set::load(folder, o, r.set); e != zenfold::error::none) {
+            std::cerr << "two_sets: " << folder << ": " << zenfold::message(e) << '\n';
+            return 1;
+        }
+    }
+
+    std::vector<std::thread> threads;
+    for (run& r : runs)
+        threads.emplace_back(convert_texts, std::ref(r), std::cref(o));
+    for (std::thread& t : threads)
+        t.join();
+
+    for (const run& r : runs) {
+        if (r.error != zenfold::error::none) {
+            std::cerr << "two_sets: " << r.name << ": " << zenfold::message(r.error) << '\n';
+            return 1;
+        }
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            std::cout << r.name << ": " << texts[i] << " -> " << r.results[i] << '\n';
+    }
+    return 0;
+}
