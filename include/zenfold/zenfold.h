@@ -100,6 +100,25 @@ ZENFOLD_API void zenfold_reset(zenfold_converter* converter);
  * length in *out_n, and a 0 byte after it, for the caller to free). */
 ZENFOLD_API int zenfold_convert_all(zenfold_converter* converter, const void* in, size_t n, char** out, size_t* out_n);
 
+/* Text as code units: a Python str's forms (PEP 393), width 1 (Latin-1),
+ * 2 (UCS-2) or 4 (UCS-4), each unit one code point. Converted by a UTF-8
+ * set (others give ZENFOLD_ERROR_ENCODING), line ends as they are: the
+ * result is that of the text's UTF-8 bytes converted with line ends kept
+ * (lone surrogates and every character outside the set pass unchanged).
+ * Two steps, so that the caller can make the result's storage first:
+ * zenfold_units_measure gives the result's length in code points and, in
+ * *out_max, the bitwise OR of its code points, at most 0x10FFFF (below
+ * 0x80, 0x100 or 0x10000 exactly when the greatest code point is);
+ * zenfold_units_convert writes it as units of out_width into out, room
+ * for out_n units. A room or width that does not fit the result gives
+ * ZENFOLD_ERROR_ARGUMENT, nothing written past out_n units. Neither
+ * allocates; both only read the set, so any number of threads may call
+ * them on one set at once. */
+ZENFOLD_API int zenfold_units_measure(const zenfold_tables* tables, int width, const void* units, size_t n,
+                                      size_t* out_n, unsigned long* out_max);
+ZENFOLD_API int zenfold_units_convert(const zenfold_tables* tables, int width, const void* units, size_t n,
+                                      int out_width, void* out, size_t out_n);
+
 /* The vector kernels of this build, the fastest first, then "scalar", and
  * a null pointer; and whether this processor runs one. */
 ZENFOLD_API const char* const* zenfold_kernels(void);

@@ -46,6 +46,12 @@ public:
     static error from_bytes(std::string_view zenkaku, std::string_view hankaku, const options& o, table_set& out);
     bool loaded() const { return data_ != nullptr; }
 
+    // Code-unit text, as zenfold_units_measure and zenfold_units_convert.
+    error measure_units(int width, const void* units, std::size_t n, std::size_t& out_n,
+                        unsigned long& out_max) const;
+    error convert_units(int width, const void* units, std::size_t n, int out_width, void* out,
+                        std::size_t out_n) const;
+
 private:
     std::shared_ptr<const set_data> data_;
     friend class converter;

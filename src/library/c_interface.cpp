@@ -197,3 +197,23 @@ const char* const* zenfold_kernels(void)
 int zenfold_kernel_supported(const char* kernel) { return kernel && *kernel && stream_kernel_usable(kernel); }
 
 } // extern "C"
+
+extern "C" {
+
+int zenfold_units_measure(const zenfold_tables* tables, int width, const void* units, size_t n, size_t* out_n,
+                          unsigned long* out_max)
+{
+    if (!tables || !out_n || !out_max)
+        return ZENFOLD_ERROR_ARGUMENT;
+    return code(tables->set.measure_units(width, units, n, *out_n, *out_max));
+}
+
+int zenfold_units_convert(const zenfold_tables* tables, int width, const void* units, size_t n, int out_width,
+                          void* out, size_t out_n)
+{
+    if (!tables)
+        return ZENFOLD_ERROR_ARGUMENT;
+    return code(tables->set.convert_units(width, units, n, out_width, out, out_n));
+}
+
+} // extern "C"

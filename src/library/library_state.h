@@ -11,13 +11,18 @@
 #include "tables.h"
 #include "text_input.h"
 #include "text_output.h"
+#include "unit_convert.h"
 
 namespace zenfold {
 
 struct set_data {
     std::shared_ptr<const conversion_tables> tables; // indexed: only read from now on
     encoding enc;
+    std::unique_ptr<unit_stops> units; // a UTF-8 set's code-unit form, or null
 };
+
+// A set's data from its indexed tables.
+std::shared_ptr<const set_data> make_set_data(std::shared_ptr<const conversion_tables> tables, const encoding& enc);
 
 struct converter_state {
     std::shared_ptr<const set_data> set;

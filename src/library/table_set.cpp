@@ -8,6 +8,19 @@
 
 namespace zenfold {
 
+std::shared_ptr<const set_data> make_set_data(std::shared_ptr<const conversion_tables> tables, const encoding& enc)
+{
+    auto data = std::make_shared<set_data>();
+    data->tables = std::move(tables);
+    data->enc = enc;
+    if (enc.kind == encoding_kind::utf8) {
+        data->units = std::make_unique<unit_stops>();
+        if (!prepare_unit_stops(*data->tables, *data->units))
+            data->units.reset();
+    }
+    return data;
+}
+
 // The encoding of o, or error::encoding; error::argument for table lines
 // other than 2 or 3.
 static error read_options(const options& o, encoding& enc)
@@ -36,7 +49,7 @@ error table_set::load(const std::string& folder, const options& o, table_set& ou
             errno = failed;
             return error::tables;
         }
-        out.data_ = std::make_shared<const set_data>(set_data{std::move(tables), enc});
+        out.data_ = make_set_data(std::move(tables), enc);
         return error::none;
     } catch (const std::bad_alloc&) {
         return error::memory;
@@ -55,11 +68,46 @@ error table_set::from_bytes(std::string_view zenkaku, std::string_view hankaku, 
         table_from_bytes(reinterpret_cast<const unsigned char*>(hankaku.data()), hankaku.size(), t->hankaku, enc,
                          o.table_lines);
         index_tables(*t, enc);
-        out.data_ = std::make_shared<const set_data>(set_data{std::move(t), enc});
+        out.data_ = make_set_data(std::move(t), enc);
         return error::none;
     } catch (const std::bad_alloc&) {
         return error::memory;
     }
+}
+
+} // namespace zenfold
+
+namespace zenfold {
+
+// Whether the set and the arguments make a code-unit conversion.
+static error units_usable(const set_data* data, int width, const void* units, std::size_t n)
+{
+    if (!data || (width != 1 && width != 2 && width != 4) || (!units && n != 0))
+        return error::argument;
+    return data->units ? error::none : error::encoding;
+}
+
+error table_set::measure_units(int width, const void* units, std::size_t n, std::size_t& out_n,
+                               unsigned long& out_max) const
+{
+    if (error e = units_usable(data_.get(), width, units, n); e != error::none)
+        return e;
+    unit_measure m = ::measure_units(*data_->tables, *data_->units, width, units, n);
+    out_n = m.length;
+    out_max = m.bits;
+    return error::none;
+}
+
+error table_set::convert_units(int width, const void* units, std::size_t n, int out_width, void* out,
+                               std::size_t out_n) const
+{
+    if (error e = units_usable(data_.get(), width, units, n); e != error::none)
+        return e;
+    if ((out_width != 1 && out_width != 2 && out_width != 4) || (!out && out_n != 0))
+        return error::argument;
+    // Never past the room given: a room or width that does not fit the text is refused.
+    bool fits = ::convert_units(*data_->tables, *data_->units, width, units, n, out_width, out, out_n);
+    return fits ? error::none : error::argument;
 }
 
 } // namespace zenfold

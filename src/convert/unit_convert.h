@@ -1,0 +1,39 @@
+// Text as code units, as a Python str holds it: each unit (1, 2 or 4
+// bytes) one code point. Converted by a set read in UTF-8, whose characters
+// are code points, with the line loop's rules (a joined pair first, then
+// the character's code), and line ends as they are: the result is that of
+// converting the text's UTF-8 bytes with line ends kept.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tables.h"
+
+// The characters below DIRECT_LIMIT that need a look (they have a code or
+// begin a joined pair), one bit each: 8 KiB, which stays in the cache.
+struct unit_stops {
+    std::uint8_t bits[DIRECT_LIMIT / 8];
+};
+
+// Builds stops for the indexed tables t. Returns false when a replacement
+// in t is no character (a byte that does not decode): such sets have no
+// code-unit form.
+bool prepare_unit_stops(const conversion_tables& t, unit_stops& stops);
+
+// The converted text's length in code points, and the bitwise OR of its
+// code points (below 0x80, 0x100 or 0x10000 exactly when the greatest code
+// point is), at most 0x10FFFF.
+struct unit_measure {
+    std::size_t length = 0;
+    std::uint32_t bits = 0;
+};
+
+// width and out_width are 1, 2 or 4.
+unit_measure measure_units(const conversion_tables& t, const unit_stops& stops, int width, const void* units,
+                           std::size_t n);
+// Writes the converted text to out, room for out_n units of out_width.
+// Returns false, having written no more than that room, when the text is
+// not out_n code points or one does not fit out_width.
+bool convert_units(const conversion_tables& t, const unit_stops& stops, int width, const void* units, std::size_t n,
+                   int out_width, void* out, std::size_t out_n);

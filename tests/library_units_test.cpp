@@ -1,0 +1,164 @@
+// libzenfold's code-unit text (a Python str's forms): converted as the
+// same text's UTF-8 is, at every width, within the room given.
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <zenfold/zenfold.hpp>
+
+#include "test_support.h"
+
+namespace {
+const std::string TABLES = ZENFOLD_SOURCE_DIR "/tables/";
+} // namespace
+
+namespace {
+
+std::string utf8_of(const std::u32string& text)
+{
+    std::string out;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out += (char)c;
+        } else if (c < 0x800) {
+            out += (char)(0xc0 | c >> 6);
+            out += (char)(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            out += (char)(0xe0 | c >> 12);
+            out += (char)(0x80 | (c >> 6 & 0x3f));
+            out += (char)(0x80 | (c & 0x3f));
+        } else {
+            out += (char)(0xf0 | c >> 18);
+            out += (char)(0x80 | (c >> 12 & 0x3f));
+            out += (char)(0x80 | (c >> 6 & 0x3f));
+            out += (char)(0x80 | (c & 0x3f));
+        }
+    }
+    return out;
+}
+
+std::u32string code_points_of(const std::string& utf8)
+{
+    std::u32string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        auto b = (unsigned char)utf8[i];
+        int n = b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
+        char32_t c = n == 1 ? b : b & (0x7f >> n);
+        for (int k = 1; k < n; ++k)
+            c = c << 6 | ((unsigned char)utf8[i + k] & 0x3f);
+        out += c;
+        i += (std::size_t)n;
+    }
+    return out;
+}
+
+// The units of text at width (1, 2 or 4), as bytes in the machine's order.
+std::string units_of(const std::u32string& text, int width)
+{
+    std::string out(text.size() * (std::size_t)width, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto u8 = (std::uint8_t)text[i];
+        auto u16 = (std::uint16_t)text[i];
+        auto u32 = (std::uint32_t)text[i];
+        std::memcpy(&out[i * (std::size_t)width], width == 1 ? (const void*)&u8 : width == 2 ? (const void*)&u16 : &u32,
+                    (std::size_t)width);
+    }
+    return out;
+}
+
+std::u32string from_units(const std::string& bytes, int width)
+{
+    std::u32string out;
+    for (std::size_t i = 0; i < bytes.size(); i += (std::size_t)width) {
+        std::uint32_t v = 0;
+        if (width == 1)
+            v = (unsigned char)bytes[i];
+        else if (width == 2) {
+            std::uint16_t u;
+            std::memcpy(&u, &bytes[i], 2);
+            v = u;
+        } else
+            std::memcpy(&v, &bytes[i], 4);
+        out += (char32_t)v;
+    }
+    return out;
+}
+
+// Converts text as units of width, into the narrowest width that holds it.
+std::u32string convert_as_units(const zenfold::table_set& set, const std::u32string& text, int width)
+{
+    std::string in = units_of(text, width);
+    std::size_t n = 0;
+    unsigned long bits = 0;
+    EXPECT_EQ(set.measure_units(width, in.data(), text.size(), n, bits), zenfold::error::none);
+    int out_width = bits < 0x100 ? 1 : bits < 0x10000 ? 2 : 4;
+    std::string out(n * (std::size_t)out_width, '\0');
+    EXPECT_EQ(set.convert_units(width, in.data(), text.size(), out_width, out.data(), n), zenfold::error::none);
+    // One unit short, or one width too narrow: refused, nothing written past the room.
+    std::string room(n * (std::size_t)out_width + 1, '!');
+    if (n > 0) {
+        EXPECT_EQ(set.convert_units(width, in.data(), text.size(), out_width, room.data(), n - 1),
+                  zenfold::error::argument);
+        EXPECT_EQ(room.substr((n - 1) * (std::size_t)out_width), std::string((std::size_t)out_width + 1, '!'));
+    }
+    if (out_width > 1) {
+        EXPECT_EQ(set.convert_units(width, in.data(), text.size(), out_width / 2, room.data(), n),
+                  zenfold::error::argument);
+    }
+    return from_units(out, out_width);
+}
+
+} // namespace
+
+TEST(Library, CodeUnitsConvertAsTheirUtf8)
+{
+    std::mt19937 random(5);
+    for (const char* name : {"all", "wideall", "widekana", "hira2kata", "kata2hira"}) {
+        SCOPED_TRACE(name);
+        zenfold::options o;
+        o.table_lines = 3;
+        zenfold::table_set set;
+        ASSERT_EQ(zenfold::table_set::load(TABLES + name + "/utf-8", o, set), zenfold::error::none);
+        zenfold::converter conv;
+        ASSERT_EQ(zenfold::converter::make(set, o, conv), zenfold::error::none);
+        std::u32string pool = code_points_of(read_file(TABLES + name + "/utf-8/zenkaku.def") +
+                                             read_file(TABLES + name + "/utf-8/hankaku.def"));
+        pool += U"abc\r\n\xe9\xff\x6f22\x5b57\U0001F600\U00020B9F";
+        for (int round = 0; round < 60; ++round) {
+            std::u32string text;
+            std::size_t length = random() % 200;
+            // Some texts of Latin-1 or of the BMP alone, so that every width is read.
+            char32_t most = round % 3 == 0 ? 0xff : round % 3 == 1 ? 0xffff : 0x10ffff;
+            while (text.size() < length) {
+                char32_t c = pool[random() % pool.size()];
+                if (c <= most)
+                    text += c;
+            }
+            std::string bytes;
+            ASSERT_EQ(conv.convert_all(utf8_of(text), bytes), zenfold::error::none);
+            std::u32string expected = code_points_of(bytes);
+            for (int width : {1, 2, 4}) {
+                if (width == 4 || most < (width == 1 ? 0x100u : 0x10000u)) {
+                    EXPECT_TRUE(convert_as_units(set, text, width) == expected) << round << " width " << width;
+                }
+            }
+        }
+        // Lone surrogates, which have no UTF-8, stay as they are.
+        std::u32string lone = U"ｶ";
+        lone += (char32_t)0xd800;
+        lone += U"ﾞ";
+        lone += (char32_t)0xdfff;
+        std::u32string converted = convert_as_units(set, lone, 2);
+        EXPECT_NE(converted.find((char32_t)0xd800), std::u32string::npos);
+        EXPECT_EQ(converted.back(), (char32_t)0xdfff);
+    }
+    // Sets of other encodings have no code-unit form.
+    zenfold::options sjis;
+    sjis.encoding = "SJIS";
+    zenfold::table_set set;
+    ASSERT_EQ(zenfold::table_set::load(TABLES + "all/cp932", sjis, set), zenfold::error::none);
+    std::size_t n;
+    unsigned long bits;
+    EXPECT_EQ(set.measure_units(1, "a", 1, n, bits), zenfold::error::encoding);
+}
