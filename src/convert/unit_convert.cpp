@@ -8,175 +8,158 @@
 
 #include "joined_pairs.h"
 
-bool prepare_unit_stops(const conversion_tables& t, unit_stops& stops)
+bool prepare_unit_tables(const conversion_tables& t, unit_tables& u)
 {
-    std::memset(stops.bits, 0, sizeof stops.bits);
-    for (std::uint32_t c = 0; c < DIRECT_LIMIT; ++c)
-        if (t.direct_codes[c] != 0)
-            stops.bits[c / 8] |= (std::uint8_t)(1u << c % 8);
-    for_each_joined_first(t.joined, [&](wchar_t c) {
-        if (is_direct(c))
-            stops.bits[char_value(c) / 8] |= (std::uint8_t)(1u << char_value(c) % 8);
-    });
-    for (int line : {SINGLE_LINE, PAIR_LINE, JOINED_LINE})
-        for (int p = 0; p < t.hankaku[line].length; ++p)
-            if (is_invalid_char(t.hankaku[line].text[p]))
-                return false;
+    u.entries[0] = {0, 0, 1};
+    for (std::uint16_t code = 1; code < CODE_LIMIT; ++code) {
+        wchar_t chars[2] = {};
+        int k = replacement_of(t, code, chars);
+        if (is_invalid_char(chars[0]) || (k == 2 && is_invalid_char(chars[1])))
+            return false;
+        u.entries[code] = {char_value(chars[0]), k == 2 ? char_value(chars[1]) : 0, (std::uint32_t)k};
+    }
     return true;
 }
 
 namespace {
 
-// Whether code point c needs a look; those above DIRECT_LIMIT always do.
-inline bool needs_look(const unit_stops& stops, std::uint32_t c)
+// The character at p[i] (and the one after it, where they make a joined
+// pair) given out. Returns the units it took.
+template <class In, class Out>
+std::size_t take(const conversion_tables& t, const unit_tables& u, const In* p, std::size_t i, std::size_t n,
+                 Out& out)
 {
-    return c >= DIRECT_LIMIT || (stops.bits[c / 8] >> (c % 8) & 1);
+    std::uint32_t c = p[i];
+    std::uint16_t code = 0;
+    std::size_t used = 1;
+    if (i + 1 < n && begins_joined(t.joined, (wchar_t)c) &&
+        (code = joined_code(t.joined, (wchar_t)c, (wchar_t)p[i + 1])) != 0)
+        used = 2;
+    else
+        code = conversion_code(t, (wchar_t)c);
+    const unit_entry& e = u.entries[code];
+    out.put(code != 0 ? e.first : c, e.second, e.count);
+    return used;
 }
 
-// Walks the units at p, giving out the runs that stay (out.run) and each
-// replacement (out.chars).
-template <class In, class Out> void walk(const conversion_tables& t, const unit_stops& stops, const In* p, std::size_t n, Out& out)
+// Walks the units at p, giving out what each character becomes. A
+// character below DIRECT_LIMIT is one lookup and no branch that depends on
+// it (replacements in running text are too frequent and too scattered to
+// predict), but where JOINS, for the characters that begin joined pairs.
+template <bool JOINS, class In, class Out>
+void walk_units(const conversion_tables& t, const unit_tables& u, const In* p, std::size_t n, Out& out)
 {
-    std::size_t run = 0;
-    std::size_t i = 0;
-    while (i < n) {
-        i = out.pass(stops, p, i, n);
-        if (i == n)
-            break;
-        wchar_t c = (wchar_t)p[i];
-        std::uint16_t code = 0;
-        std::size_t used = 1;
-        if (i + 1 < n && begins_joined(t.joined, c) && (code = joined_code(t.joined, c, (wchar_t)p[i + 1])) != 0)
-            used = 2;
-        else
-            code = conversion_code(t, c);
-        if (code == 0) {
-            out.stay(p[i]);
-            ++i;
+    for (std::size_t i = 0; i < n;) {
+        std::uint32_t c = p[i];
+        if (c >= DIRECT_LIMIT || (JOINS && (t.joined.first_bits[c / 8] >> (c % 8) & 1))) {
+            i += take(t, u, p, i, n, out);
             continue;
         }
-        out.run(p + run, i - run);
-        wchar_t chars[2];
-        out.chars(chars, replacement_of(t, code, chars));
-        i += used;
-        run = i;
+        std::uint16_t code = t.direct_codes[c];
+        const unit_entry& e = u.entries[code];
+        // (Entry 0's first is 0: the character itself is added in, by a mask.)
+        out.put(e.first | (c & (0u - (std::uint32_t)(code == 0))), e.second, e.count);
+        ++i;
     }
-    out.run(p + run, n - run);
+}
+
+template <class In, class Out>
+void walk(const conversion_tables& t, const unit_tables& u, const In* p, std::size_t n, Out& out)
+{
+    if (t.joined.count != 0)
+        walk_units<true>(t, u, p, n, out);
+    else
+        walk_units<false>(t, u, p, n, out);
 }
 
 // Counts the result and ORs its code points.
-template <class In> struct measure_out {
+struct measure_out {
     unit_measure m;
-    std::uint32_t run_bits = 0;
 
-    // Passes over units that need no look, from i: returns the next that does.
-    std::size_t pass(const unit_stops& stops, const In* p, std::size_t i, std::size_t n)
+    void put(std::uint32_t first, std::uint32_t second, std::uint32_t count)
     {
-        std::uint32_t bits = 0;
-        for (; i < n && !needs_look(stops, p[i]); ++i)
-            bits |= p[i];
-        run_bits |= bits;
-        return i;
-    }
-    void stay(std::uint32_t c) { run_bits |= c; }
-    void run(const In*, std::size_t k) { m.length += k; }
-    void chars(const wchar_t* c, int k)
-    {
-        for (int j = 0; j < k; ++j)
-            m.bits |= char_value(c[j]);
-        m.length += (std::size_t)k;
+        m.bits |= first | second;
+        m.length += count;
     }
 };
 
-// Writes the result as units of type O, as far as end; fits is cleared
+// Writes the result as units of type O, as far as end; fits() is false
 // where the result goes past it or has a code point O cannot hold.
-template <class In, class O> struct write_out {
+template <class O> struct write_out {
     O* at;
     O* end;
-    bool fits = true;
+    std::uint32_t bits = 0;
     static constexpr std::uint32_t MOST = sizeof(O) == 1 ? 0xff : sizeof(O) == 2 ? 0xffff : 0x10ffff;
 
-    std::size_t pass(const unit_stops& stops, const In* p, std::size_t i, std::size_t n)
+    // Both units are written where there is room for both (the second is
+    // written over next where count is 1); else one at a time.
+    void put(std::uint32_t first, std::uint32_t second, std::uint32_t count)
     {
-        while (i < n && !needs_look(stops, p[i]))
-            ++i;
-        return i;
-    }
-    void stay(std::uint32_t) {}
-    void run(const In* p, std::size_t k)
-    {
-        if (k > (std::size_t)(end - at)) {
-            fits = false;
-            k = (std::size_t)(end - at);
+        bits |= first | second;
+        if (end - at >= 2) {
+            at[0] = (O)first;
+            at[1] = (O)second;
+            at += count;
+            return;
         }
-        if constexpr (sizeof(In) == sizeof(O)) {
-            std::memcpy(at, p, k * sizeof(O));
-        } else {
-            std::uint32_t bits = 0;
-            for (std::size_t j = 0; j < k; ++j) {
-                bits |= p[j];
-                at[j] = (O)p[j];
+        for (std::uint32_t k = 0; k < count; ++k) {
+            if (at == end) {
+                bits = ~0u;
+                return;
             }
-            fits = fits && bits <= MOST;
-        }
-        at += k;
-    }
-    void chars(const wchar_t* c, int k)
-    {
-        for (int j = 0; j < k; ++j) {
-            fits = fits && at < end && char_value(c[j]) <= MOST;
-            if (at < end)
-                *at++ = (O)char_value(c[j]);
+            *at++ = (O)(k == 0 ? first : second);
         }
     }
+    bool fits() const { return at == end && bits <= MOST; }
 };
 
-template <class In> unit_measure measure_as(const conversion_tables& t, const unit_stops& stops, const void* units, std::size_t n)
+template <class In>
+unit_measure measure_as(const conversion_tables& t, const unit_tables& u, const void* units, std::size_t n)
 {
-    measure_out<In> out;
-    walk(t, stops, static_cast<const In*>(units), n, out);
-    out.m.bits = std::min<std::uint32_t>(out.m.bits | out.run_bits, 0x10ffff);
+    measure_out out;
+    walk(t, u, static_cast<const In*>(units), n, out);
+    out.m.bits = std::min<std::uint32_t>(out.m.bits, 0x10ffff);
     return out.m;
 }
 
 template <class In, class O>
-bool write_as(const conversion_tables& t, const unit_stops& stops, const void* units, std::size_t n, void* to,
+bool write_as(const conversion_tables& t, const unit_tables& u, const void* units, std::size_t n, void* to,
               std::size_t out_n)
 {
-    write_out<In, O> out{static_cast<O*>(to), static_cast<O*>(to) + out_n};
-    walk(t, stops, static_cast<const In*>(units), n, out);
-    return out.fits && out.at == out.end;
+    write_out<O> out{static_cast<O*>(to), static_cast<O*>(to) + out_n};
+    walk(t, u, static_cast<const In*>(units), n, out);
+    return out.fits();
 }
 
 template <class In>
-bool write_from(const conversion_tables& t, const unit_stops& stops, const void* units, std::size_t n, int out_width,
+bool write_from(const conversion_tables& t, const unit_tables& u, const void* units, std::size_t n, int out_width,
                 void* out, std::size_t out_n)
 {
     if (out_width == 1)
-        return write_as<In, std::uint8_t>(t, stops, units, n, out, out_n);
+        return write_as<In, std::uint8_t>(t, u, units, n, out, out_n);
     if (out_width == 2)
-        return write_as<In, std::uint16_t>(t, stops, units, n, out, out_n);
-    return write_as<In, std::uint32_t>(t, stops, units, n, out, out_n);
+        return write_as<In, std::uint16_t>(t, u, units, n, out, out_n);
+    return write_as<In, std::uint32_t>(t, u, units, n, out, out_n);
 }
 
 } // namespace
 
-unit_measure measure_units(const conversion_tables& t, const unit_stops& stops, int width, const void* units,
+unit_measure measure_units(const conversion_tables& t, const unit_tables& u, int width, const void* units,
                            std::size_t n)
 {
     if (width == 1)
-        return measure_as<std::uint8_t>(t, stops, units, n);
+        return measure_as<std::uint8_t>(t, u, units, n);
     if (width == 2)
-        return measure_as<std::uint16_t>(t, stops, units, n);
-    return measure_as<std::uint32_t>(t, stops, units, n);
+        return measure_as<std::uint16_t>(t, u, units, n);
+    return measure_as<std::uint32_t>(t, u, units, n);
 }
 
-bool convert_units(const conversion_tables& t, const unit_stops& stops, int width, const void* units, std::size_t n,
+bool convert_units(const conversion_tables& t, const unit_tables& u, int width, const void* units, std::size_t n,
                    int out_width, void* out, std::size_t out_n)
 {
     if (width == 1)
-        return write_from<std::uint8_t>(t, stops, units, n, out_width, out, out_n);
+        return write_from<std::uint8_t>(t, u, units, n, out_width, out, out_n);
     if (width == 2)
-        return write_from<std::uint16_t>(t, stops, units, n, out_width, out, out_n);
-    return write_from<std::uint32_t>(t, stops, units, n, out_width, out, out_n);
+        return write_from<std::uint16_t>(t, u, units, n, out_width, out, out_n);
+    return write_from<std::uint32_t>(t, u, units, n, out_width, out, out_n);
 }

@@ -10,16 +10,21 @@
 
 #include "tables.h"
 
-// The characters below DIRECT_LIMIT that need a look (they have a code or
-// begin a joined pair), one bit each: 8 KiB, which stays in the cache.
-struct unit_stops {
-    std::uint8_t bits[DIRECT_LIMIT / 8];
+// A code's replacement as code points: count 1 (second 0) or 2; for code
+// 0, count 1: the character itself.
+struct unit_entry {
+    std::uint32_t first, second, count;
 };
 
-// Builds stops for the indexed tables t. Returns false when a replacement
+// Each code's entry (24 KiB), beside the set's own index.
+struct unit_tables {
+    unit_entry entries[CODE_LIMIT];
+};
+
+// Builds u for the indexed tables t. Returns false when a replacement
 // in t is no character (a byte that does not decode): such sets have no
 // code-unit form.
-bool prepare_unit_stops(const conversion_tables& t, unit_stops& stops);
+bool prepare_unit_tables(const conversion_tables& t, unit_tables& u);
 
 // The converted text's length in code points, and the bitwise OR of its
 // code points (below 0x80, 0x100 or 0x10000 exactly when the greatest code
@@ -30,10 +35,10 @@ struct unit_measure {
 };
 
 // width and out_width are 1, 2 or 4.
-unit_measure measure_units(const conversion_tables& t, const unit_stops& stops, int width, const void* units,
+unit_measure measure_units(const conversion_tables& t, const unit_tables& u, int width, const void* units,
                            std::size_t n);
 // Writes the converted text to out, room for out_n units of out_width.
 // Returns false, having written no more than that room, when the text is
 // not out_n code points or one does not fit out_width.
-bool convert_units(const conversion_tables& t, const unit_stops& stops, int width, const void* units, std::size_t n,
+bool convert_units(const conversion_tables& t, const unit_tables& u, int width, const void* units, std::size_t n,
                    int out_width, void* out, std::size_t out_n);

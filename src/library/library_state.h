@@ -18,7 +18,7 @@ namespace zenfold {
 struct set_data {
     std::shared_ptr<const conversion_tables> tables; // indexed: only read from now on
     encoding enc;
-    std::unique_ptr<unit_stops> units; // a UTF-8 set's code-unit form, or null
+    std::unique_ptr<unit_tables> units; // a UTF-8 set's code-unit form, or null
 };
 
 // A set's data from its indexed tables.

@@ -14,8 +14,8 @@ std::shared_ptr<const set_data> make_set_data(std::shared_ptr<const conversion_t
     data->tables = std::move(tables);
     data->enc = enc;
     if (enc.kind == encoding_kind::utf8) {
-        data->units = std::make_unique<unit_stops>();
-        if (!prepare_unit_stops(*data->tables, *data->units))
+        data->units = std::make_unique<unit_tables>();
+        if (!prepare_unit_tables(*data->tables, *data->units))
             data->units.reset();
     }
     return data;
