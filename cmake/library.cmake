@@ -10,8 +10,8 @@ set(ZENFOLD_SOVERSION 0)
 add_library(zenfold_shared SHARED ${ZENFOLD_LIBRARY_SOURCES})
 add_library(zenfold_static STATIC ${ZENFOLD_LIBRARY_SOURCES})
 foreach(library IN ITEMS zenfold_shared zenfold_static)
-  target_include_directories(${library} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
-                             $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  # (The installed targets name their include folder themselves: packaging/library.cmake.)
+  target_include_directories(${library} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
   target_include_directories(${library} PRIVATE ${ZENFOLD_CORE_INCLUDES} ${PROJECT_SOURCE_DIR}/src/library)
   target_compile_definitions(${library} PRIVATE ZENFOLD_BUILDING_LIBRARY ZENFOLD_VERSION="${PROJECT_VERSION}")
   set_target_properties(${library} PROPERTIES OUTPUT_NAME zenfold POSITION_INDEPENDENT_CODE ON

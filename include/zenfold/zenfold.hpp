@@ -73,7 +73,8 @@ public:
 
     error convert(std::string_view piece, const sink& to);
     error finish(const sink& to);
-    // The same, appending the output to out.
+    // The same, appending the output to out (out failing to grow is
+    // error::write, errno ENOMEM).
     error convert(std::string_view piece, std::string& out);
     error finish(std::string& out);
     // A new input from the start, whatever the last one left.

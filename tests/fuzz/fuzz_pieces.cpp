@@ -1,0 +1,86 @@
+// The library: fuzzed definition files and text, converted whole and in
+// pieces split at fuzzed places, in every encoding, both line-end settings
+// and every kernel; the pieces must give the bytes of the whole. With a
+// UTF-8 set and valid UTF-8 text, the text's code units must convert as
+// its bytes do.
+#include <cstdint>
+#include <string>
+#include <vector>
+#include <zenfold/zenfold.hpp>
+
+#include "fuzz_support.h"
+
+// The code points of valid UTF-8 bytes; false for any other bytes.
+static bool code_points(const std::string& bytes, std::vector<std::uint32_t>& out)
+{
+    encoding utf8;
+    set_utf8(utf8);
+    for (wchar_t c : decode_all(utf8, bytes)) {
+        if (is_invalid_char(c))
+            return false;
+        out.push_back(char_value(c));
+    }
+    return true;
+}
+
+static void check_units(const zenfold::table_set& set, const std::string& text, const std::string& converted)
+{
+    std::vector<std::uint32_t> in, expected;
+    if (!code_points(text, in) || !code_points(converted, expected))
+        return;
+    std::size_t n = 0;
+    unsigned long bits = 0;
+    if (set.measure_units(4, in.data(), in.size(), n, bits) != zenfold::error::none)
+        return; // a set whose replacements are not all characters
+    std::vector<std::uint32_t> out(n);
+    if (set.convert_units(4, in.data(), in.size(), 4, out.data(), n) != zenfold::error::none || out != expected)
+        std::abort();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2 || size > 60000)
+        return 0;
+    std::uint8_t selector = data[0], cuts = data[1];
+    std::vector<std::string> parts = split_input(data + 2, size - 2, 3);
+    zenfold::options o;
+    o.encoding = fuzz_codesets[selector % std::size(fuzz_codesets)];
+    o.keep_line_ends = selector & 0x80;
+    o.table_lines = selector & 0x04 ? 3 : 2;
+    zenfold::table_set set;
+    if (zenfold::table_set::from_bytes(parts[0], parts[1], o, set) != zenfold::error::none)
+        std::abort();
+    const std::string& text = parts[2];
+    std::string whole;
+    for (int k = 0; k < stream_kernel_count(); ++k) {
+        if (!stream_kernel_supported(k))
+            continue;
+        o.kernel = stream_kernel_name(k);
+        zenfold::converter c;
+        if (zenfold::converter::make(set, o, c) != zenfold::error::none)
+            std::abort();
+        std::string out;
+        if (c.convert_all(text, out) != zenfold::error::none)
+            std::abort();
+        if (whole.empty())
+            whole = out;
+        else if (out != whole)
+            std::abort();
+        // Pieces of 1 to 64 bytes, their sizes drawn from cuts.
+        c.reset();
+        std::string pieces;
+        std::uint32_t state = cuts * 2654435761u + 1;
+        for (std::size_t at = 0; at < text.size();) {
+            state = state * 1103515245u + 12345u;
+            std::size_t n = std::min<std::size_t>(1 + (state >> 16) % 64, text.size() - at);
+            if (c.convert(std::string_view(text).substr(at, n), pieces) != zenfold::error::none)
+                std::abort();
+            at += n;
+        }
+        if (c.finish(pieces) != zenfold::error::none || pieces != whole)
+            std::abort();
+    }
+    if (o.encoding == std::string("UTF-8") && o.keep_line_ends)
+        check_units(set, text, whole);
+    return 0;
+}
