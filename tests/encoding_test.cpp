@@ -1,3 +1,4 @@
+#include "codeset_names.h"
 #include "encoding.h"
 
 #include <gtest/gtest.h>

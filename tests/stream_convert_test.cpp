@@ -1,6 +1,7 @@
 // The byte-level stream conversion against the line-by-line loop, on random
 // tables and random text in every encoding, with reads of every size so that
 // characters, CR LF pairs and end-of-file marks meet read boundaries.
+#include "codeset_names.h"
 #include "stream_convert.h"
 
 #include <algorithm>

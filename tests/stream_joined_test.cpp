@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "codeset_names.h"
 #include "line_convert.h"
 #include "stream_test_support.h"
 #include "tables.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "encoding_guess.h"
+#include "guess_file.h"
 #include "test_support.h"
 
 namespace {

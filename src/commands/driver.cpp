@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "codeset_names.h"
 #include "convert_text.h"
 #include "encoding.h"
 #include "locale_select.h"

@@ -1,4 +1,5 @@
 // The sets' root, set folders and encoding folders.
+#include "codeset_names.h"
 #include "set_lookup.h"
 
 #include <algorithm>

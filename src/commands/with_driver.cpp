@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "codeset_names.h"
 #include "convert_text.h"
 #include "encoding_guess.h"
 #include "in_place.h"

@@ -1,4 +1,5 @@
 // The text's encoding for zenfold-with.
+#include "codeset_names.h"
 #include "with_encoding.h"
 
 #include <cstdlib>

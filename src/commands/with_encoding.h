@@ -2,6 +2,7 @@
 // else the locale's codeset.
 #pragma once
 
+#include "codeset_names.h"
 #include "encoding.h"
 
 struct text_encoding_choice {

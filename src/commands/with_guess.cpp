@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "encoding_guess.h"
+#include "guess_file.h"
 #include "messages.h"
 
 // The Unicode form that a byte order mark at the start names, or null.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "codeset_names.h"
 #include "encoding.h"
 #include "library_state.h"
 #include "stream_convert.h"

@@ -2,6 +2,7 @@
 // the encoding guess.
 #include <cstring>
 
+#include "codeset_names.h"
 #include "encoding_guess.h"
 #include "library_state.h"
 

@@ -4,6 +4,7 @@
 #include <new>
 #include <sys/stat.h>
 
+#include "codeset_names.h"
 #include "library_state.h"
 
 namespace zenfold {

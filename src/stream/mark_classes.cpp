@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common_text.h"
+
 namespace {
+
+using namespace common_texts;
+static_assert(TEXT_WINDOW == WINDOW_BYTES);
 
 // A product of nibble sets: set[2k] the high nibbles of byte k, set[2k + 1] its low ones.
 inline constexpr int SETS = 2 * WINDOW_BYTES;
@@ -15,7 +20,7 @@ struct product {
 
 constexpr int MAX_PRODUCTS = 4096;
 constexpr int CLASSES = 8;
-// Above this many m.products after the exact merges, windows are cut shorter
+// Above this many products after the exact merges, windows are cut shorter
 // before the costed merges, which look at every pair.
 constexpr int COSTED_PRODUCTS = 40;
 
@@ -34,53 +39,12 @@ void hull(product& p, int k, int first, int last)
     }
 }
 
-// Windows that ordinary text of each kind is made of, and how often each
-// begins at a byte: a mark that a merge adds there costs that much.
-struct common_text {
-    unsigned char range[WINDOW_BYTES][2];
-    float share;
-};
-constexpr unsigned char ANY[2] = {0x00, 0xff};
-
-const common_text utf8_text[] = {
-    {{{0x20, 0x7f}, {0x00, 0xff}, {0x00, 0xff}}, 0.45f},  // ASCII
-    {{{0xe3, 0xe3}, {0x81, 0x81}, {0x80, 0xbf}}, 0.08f},  // hiragana
-    {{{0xe3, 0xe3}, {0x82, 0x82}, {0x80, 0x9f}}, 0.04f},
-    {{{0xe4, 0xe9}, {0x80, 0xbf}, {0x80, 0xbf}}, 0.12f},  // m.common ideographs
-    {{{0xe3, 0xe3}, {0x82, 0x83}, {0x80, 0xbf}}, 0.03f},  // katakana
-    {{{0xe3, 0xe3}, {0x80, 0x80}, {0x80, 0xbf}}, 0.02f},  // punctuation
-    {{{0xef, 0xef}, {0xbc, 0xbd}, {0x80, 0xbf}}, 0.01f},  // full-width forms
-    {{{0x80, 0xbf}, {0x00, 0xff}, {0x00, 0xff}}, 0.20f},  // inside characters
-    {{{0xc2, 0xf4}, {0x80, 0xbf}, {0x80, 0xbf}}, 0.01f},
-};
-const common_text shift_jis_text[] = {
-    {{{0x20, 0x7f}, {0x00, 0xff}}, 0.45f},
-    {{{0x82, 0x82}, {0x9f, 0xf1}}, 0.10f},  // hiragana
-    {{{0x88, 0x9f}, {0x40, 0xfc}}, 0.08f},  // ideographs
-    {{{0xe0, 0xea}, {0x40, 0xfc}}, 0.04f},
-    {{{0x83, 0x83}, {0x40, 0x96}}, 0.04f},  // katakana
-    {{{0x81, 0x81}, {0x40, 0xfc}}, 0.03f},  // punctuation
-    {{{0x40, 0xfc}, {0x00, 0xff}}, 0.10f},  // second bytes
-};
-const common_text euc_jp_text[] = {
-    {{{0x20, 0x7f}, {0x00, 0xff}}, 0.45f},
-    {{{0xa4, 0xa4}, {0xa1, 0xf3}}, 0.10f},  // hiragana
-    {{{0xb0, 0xf4}, {0xa1, 0xfe}}, 0.12f},  // ideographs
-    {{{0xa5, 0xa5}, {0xa1, 0xf6}}, 0.04f},  // katakana
-    {{{0xa1, 0xa1}, {0xa1, 0xfe}}, 0.03f},  // punctuation
-    {{{0xa1, 0xfe}, {0x00, 0xff}}, 0.10f},  // second bytes
-};
-const common_text other_text[] = {
-    {{{0x20, 0x7f}, {0x00, 0xff}}, 0.45f},
-    {{{0x80, 0xff}, {0x00, 0xff}}, 0.30f},
-};
-
 struct weighted {
     product p;
     float share;
     float part_of[SETS]; // 1 / the size of each set
 };
-// The windows collected so far, as m.products, and the m.common text that
+// The windows collected so far, as products, and the common text that
 // costs their merges.
 struct merge_state {
     product products[MAX_PRODUCTS];
@@ -142,7 +106,7 @@ product merged(const product& a, const product& b)
     return m;
 }
 
-// Merges the m.products that agree in the sets before `kept` and, if
+// Merges the products that agree in the sets before `kept` and, if
 // `except` >= kept, after it: with except the one set they may differ in,
 // the merge is exact.
 void merge_alike(merge_state& m, int kept, int except)
@@ -164,14 +128,14 @@ void merge_alike(merge_state& m, int kept, int except)
     m.count = n;
 }
 
-// Exact merges: m.products that differ in one set only.
+// Exact merges: products that differ in one set only.
 void merge_exactly(merge_state& m)
 {
     for (int s = 2 * m.width - 1; s >= 0; --s)
         merge_alike(m, s, s);
 }
 
-// Cuts windows short until few enough m.products remain: m.products that agree
+// Cuts windows short until few enough products remain: products that agree
 // in the first `kept` sets become one.
 void merge_short(merge_state& m, int limit)
 {
@@ -181,7 +145,7 @@ void merge_short(merge_state& m, int limit)
     }
 }
 
-// What merging m.products i and j adds to the cost.
+// What merging products i and j adds to the cost.
 float added_cost(const merge_state& m, int i, int j)
 {
     return cost(m, merged(m.products[i], m.products[j])) - m.own[i] - m.own[j];

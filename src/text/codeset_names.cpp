@@ -1,6 +1,6 @@
 // Codeset names: the encoding each chooses, and the folder of each in a
 // table set.
-#include "encoding.h"
+#include "codeset_names.h"
 
 #include <cctype>
 #include <cstring>

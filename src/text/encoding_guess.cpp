@@ -2,21 +2,9 @@
 // and EUC-JP at once, counting characters and invalid bytes, in pieces.
 #include "encoding_guess.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <new>
-#include <unistd.h>
 
-#include "utf8_check.h"
-
-// The bytes of a file read at once, into the one buffer that the passes
-// over a file take in turn (the UTF-8 check keeps its last block in front).
-static constexpr std::size_t GUESS_READ = 256 * 1024;
-// The passes over a file take turns in one buffer of this size: what one
-// call of count_guess_file allocates.
-static constexpr std::size_t FILE_BUFFER = UTF8_BLOCK + GUESS_READ;
 
 // JIS X 0208 rows of hiragana (4), katakana (5) and level-1 kanji (16 to 47).
 static bool likely_row(int row) { return row == 4 || row == 5 || (row >= 16 && row <= 47); }
@@ -160,104 +148,4 @@ guessed_encoding guess_encoding(const unsigned char* p, std::size_t n)
     guess_counts counts;
     count_guess_bytes(counts, p, n);
     return guess_from(counts);
-}
-
-void read_guess_window(text_input& in)
-{
-    // A held byte (a CR whose meaning waits for the next) needs room after
-    // the bytes kept, so the window stops short of a full buffer by one.
-    while (!in.stopped && in.end + 1 < GUESS_BYTES && fill_text_input(in)) {
-    }
-}
-
-// pread, again where a signal cut it short.
-static ssize_t read_at(int fd, unsigned char* p, std::size_t n, off_t at)
-{
-    ssize_t got;
-    do
-        got = pread(fd, p, n, at);
-    while (got < 0 && errno == EINTR);
-    return got;
-}
-
-// Whether the rest of the file fd from at is UTF-8 to its end (which cuts
-// no character), by the best check this processor runs. Returns 1 or 0, or
-// -1 with errno set when a read fails.
-static int file_is_utf8(unsigned char* buffer, int fd, off_t at, bool& high)
-{
-    // The last block checked stays in front of the bytes read after it.
-    unsigned char* data = buffer + UTF8_BLOCK;
-    std::memset(buffer, 0, UTF8_BLOCK);
-    utf8_blocks_check check = utf8_blocks_best();
-    std::size_t have = 0;
-    for (;;) {
-        ssize_t got = read_at(fd, data + have, GUESS_READ - have, at);
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            return utf8_tail_valid(data, have, data - UTF8_BLOCK, high) && utf8_unfinished(data + have) == 0;
-        at += got;
-        have += (std::size_t)got;
-        std::size_t whole = have / UTF8_BLOCK * UTF8_BLOCK;
-        if (whole == 0)
-            continue;
-        if (!check(data, whole, data - UTF8_BLOCK, high))
-            return 0;
-        std::memmove(buffer, data + whole - UTF8_BLOCK, UTF8_BLOCK + have - whole);
-        have -= whole;
-    }
-}
-
-// Whether the rest of the file fd from at, valid UTF-8, holds a whole
-// character of three or four bytes: the first lead byte of one, read up to.
-static bool has_long_character(unsigned char* block, int fd, off_t at)
-{
-    for (;;) {
-        ssize_t got = read_at(fd, block, GUESS_READ, at);
-        if (got <= 0)
-            return false;
-        for (ssize_t i = 0; i < got; ++i)
-            if (block[i] >= 0xe0) {
-                // Valid UTF-8: cut only by the end of the file.
-                unsigned char rest[3];
-                int need = block[i] >= 0xf0 ? 3 : 2;
-                return read_at(fd, rest, (std::size_t)need, at + i + 1) == need;
-            }
-        at += got;
-    }
-}
-
-bool count_guess_file(int fd, guess_counts& counts)
-{
-    off_t at = lseek(fd, 0, SEEK_CUR);
-    if (at < 0)
-        return false;
-    // Valid UTF-8 throughout with a character only UTF-8 makes, the usual
-    // case, needs no other reading.
-    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[FILE_BUFFER]);
-    if (!buffer) {
-        errno = ENOMEM;
-        return false;
-    }
-    bool high = false;
-    int utf8 = file_is_utf8(buffer.get(), fd, at, high);
-    if (utf8 < 0)
-        return false;
-    if (utf8 > 0 && (!high || has_long_character(buffer.get(), fd, at))) {
-        counts.high = counts.high || high;
-        counts.utf8_long += high;
-        return true;
-    }
-    unsigned char* block = buffer.get();
-    for (;;) {
-        ssize_t got = read_at(fd, block, GUESS_READ, at);
-        if (got < 0)
-            return false;
-        if (got == 0) {
-            end_guess_input(counts);
-            return true;
-        }
-        count_guess_bytes(counts, block, (std::size_t)got);
-        at += got;
-    }
 }

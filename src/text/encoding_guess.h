@@ -3,13 +3,7 @@
 
 #include <cstddef>
 
-#include "text_input.h"
-
 enum class guessed_encoding { utf8, shift_jis, euc_jp, unknown };
-
-// The bytes a guess looks at in a stream: its first 64 KiB. A regular file
-// is read whole.
-inline constexpr std::size_t GUESS_BYTES = INPUT_BUFFER;
 
 // One reading of the bytes in one encoding.
 struct guess_reading {
@@ -89,14 +83,3 @@ const char* guessed_folder(guessed_encoding guess);
 guessed_encoding guess_of_folder(const char* folder);
 // The encoding's name in messages: "UTF-8", "Shift_JIS", "EUC-JP".
 const char* guessed_name(guessed_encoding guess);
-
-// Reads in's first bytes, up to GUESS_BYTES, into its buffer, where they
-// stay to be converted: buf[pos..end). Decodes nothing.
-void read_guess_window(text_input& in);
-
-// Counts the rest of the regular file fd from its offset, to its end
-// (end_guess_input), leaving the offset as it is. A file that is valid UTF-8 throughout with a character
-// of three or four bytes has only that reading, `high` and utf8_long
-// counted: no other is needed. Returns false with errno
-// set when a read fails.
-bool count_guess_file(int fd, guess_counts& counts);

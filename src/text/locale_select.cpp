@@ -1,4 +1,5 @@
 // Locale selection from LC_ALL, the category variables and LANG.
+#include "codeset_names.h"
 #include "locale_select.h"
 
 #include <clocale>

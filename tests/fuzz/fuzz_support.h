@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "codeset_names.h"
 #include "encoding.h"
 #include "limits.hpp"
 #include "line_convert.h"
