@@ -107,8 +107,8 @@ ZENFOLD_API int zenfold_convert_all(zenfold_converter* converter, const void* in
  * (lone surrogates and every character outside the set pass unchanged).
  * Two steps, so that the caller can make the result's storage first:
  * zenfold_units_measure gives the result's length in code points and, in
- * *out_max, the bitwise OR of its code points, at most 0x10FFFF (below
- * 0x80, 0x100 or 0x10000 exactly when the greatest code point is);
+ * *out_max, the least of 0x7F, 0xFF, 0xFFFF and 0x10FFFF that is at
+ * least its greatest code point (what PyUnicode_New takes);
  * zenfold_units_convert writes it as units of out_width into out, room
  * for out_n units. A room or width that does not fit the result gives
  * ZENFOLD_ERROR_ARGUMENT, nothing written past out_n units. Neither

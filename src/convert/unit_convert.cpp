@@ -1,12 +1,18 @@
-// Code-unit text: a walk that finds the units that need a look, and what
-// it does with the runs between them and with each replacement, measured
-// or written.
+// Code-unit text: two walks over the units by tables of what each
+// character becomes, one that measures the result and one that writes it.
 #include "unit_convert.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "joined_pairs.h"
+
+// The unit classes of code point c.
+static std::uint8_t unit_classes(std::uint32_t c)
+{
+    return (std::uint8_t)((c > 0x7f ? UNIT_ABOVE_7F : 0) | (c > 0xff ? UNIT_ABOVE_FF : 0) |
+                          (c > 0xffff ? UNIT_ABOVE_FFFF : 0));
+}
 
 bool prepare_unit_tables(const conversion_tables& t, unit_tables& u)
 {
@@ -18,6 +24,16 @@ bool prepare_unit_tables(const conversion_tables& t, unit_tables& u)
             return false;
         u.entries[code] = {char_value(chars[0]), k == 2 ? char_value(chars[1]) : 0, (std::uint32_t)k};
     }
+    for (std::uint32_t c = 0; c < DIRECT_LIMIT; ++c) {
+        const unit_entry& e = u.entries[t.direct_codes[c]];
+        std::uint32_t first = t.direct_codes[c] != 0 ? e.first : c;
+        u.first[c] = first;
+        u.outcome[c] = (std::uint8_t)(unit_classes(first) | unit_classes(e.second) | (e.count == 2 ? UNIT_GROWS : 0));
+    }
+    for_each_joined_first(t.joined, [&](wchar_t c) {
+        if (is_direct(c))
+            u.outcome[char_value(c)] |= UNIT_JOINS;
+    });
     return true;
 }
 
@@ -42,46 +58,60 @@ std::size_t take(const conversion_tables& t, const unit_tables& u, const In* p, 
     return used;
 }
 
-// Walks the units at p, giving out what each character becomes. A
-// character below DIRECT_LIMIT is one lookup and no branch that depends on
-// it (replacements in running text are too frequent and too scattered to
-// predict), but where JOINS, for the characters that begin joined pairs.
-template <bool JOINS, class In, class Out>
-void walk_units(const conversion_tables& t, const unit_tables& u, const In* p, std::size_t n, Out& out)
+// Writes by each character's outcome and first code point: two lookups
+// and no branch on what they find but for the characters that need more
+// (two code points, a joined pair, above DIRECT_LIMIT), taken by take().
+template <class In, class Out>
+void write_walk(const conversion_tables& t, const unit_tables& u, const In* p, std::size_t n, Out& out)
 {
     for (std::size_t i = 0; i < n;) {
         std::uint32_t c = p[i];
-        if (c >= DIRECT_LIMIT || (JOINS && (t.joined.first_bits[c / 8] >> (c % 8) & 1))) {
+        if (c >= DIRECT_LIMIT || (u.outcome[c] & (UNIT_JOINS | UNIT_GROWS))) {
             i += take(t, u, p, i, n, out);
             continue;
         }
-        std::uint16_t code = t.direct_codes[c];
-        const unit_entry& e = u.entries[code];
-        // (Entry 0's first is 0: the character itself is added in, by a mask.)
-        out.put(e.first | (c & (0u - (std::uint32_t)(code == 0))), e.second, e.count);
+        out.put_one(u.first[c]);
         ++i;
     }
 }
 
-template <class In, class Out>
-void walk(const conversion_tables& t, const unit_tables& u, const In* p, std::size_t n, Out& out)
-{
-    if (t.joined.count != 0)
-        walk_units<true>(t, u, p, n, out);
-    else
-        walk_units<false>(t, u, p, n, out);
-}
-
-// Counts the result and ORs its code points.
+// Counts the result and the unit classes of its code points.
 struct measure_out {
-    unit_measure m;
+    std::size_t length = 0;
+    std::uint8_t classes = 0;
 
     void put(std::uint32_t first, std::uint32_t second, std::uint32_t count)
     {
-        m.bits |= first | second;
-        m.length += count;
+        classes |= unit_classes(first) | unit_classes(second);
+        length += count;
     }
 };
+
+// Measures by each character's outcome: one lookup, a character that
+// needs more (above DIRECT_LIMIT, or beginning a joined pair) taken as the
+// writing walk takes it.
+template <class In>
+void measure_walk(const conversion_tables& t, const unit_tables& u, const In* p, std::size_t n, measure_out& out)
+{
+    std::size_t grown = 0;
+    std::uint8_t classes = 0;
+    std::size_t taken = 0; // units that take() gave out, counted by it
+    for (std::size_t i = 0; i < n;) {
+        std::uint32_t c = p[i];
+        std::uint8_t outcome = c < DIRECT_LIMIT ? u.outcome[c] : UNIT_JOINS;
+        if (outcome & UNIT_JOINS) {
+            std::size_t used = take(t, u, p, i, n, out);
+            taken += used;
+            i += used;
+            continue;
+        }
+        grown += outcome & UNIT_GROWS;
+        classes |= outcome;
+        ++i;
+    }
+    out.length += n - taken + grown;
+    out.classes |= classes;
+}
 
 // Writes the result as units of type O, as far as end; fits() is false
 // where the result goes past it or has a code point O cannot hold.
@@ -91,24 +121,20 @@ template <class O> struct write_out {
     std::uint32_t bits = 0;
     static constexpr std::uint32_t MOST = sizeof(O) == 1 ? 0xff : sizeof(O) == 2 ? 0xffff : 0x10ffff;
 
-    // Both units are written where there is room for both (the second is
-    // written over next where count is 1); else one at a time.
-    void put(std::uint32_t first, std::uint32_t second, std::uint32_t count)
+    void put_one(std::uint32_t c)
     {
-        bits |= first | second;
-        if (end - at >= 2) {
-            at[0] = (O)first;
-            at[1] = (O)second;
-            at += count;
+        if (at == end) {
+            bits = ~0u;
             return;
         }
-        for (std::uint32_t k = 0; k < count; ++k) {
-            if (at == end) {
-                bits = ~0u;
-                return;
-            }
-            *at++ = (O)(k == 0 ? first : second);
-        }
+        bits |= c;
+        *at++ = (O)c;
+    }
+    void put(std::uint32_t first, std::uint32_t second, std::uint32_t count)
+    {
+        put_one(first);
+        if (count == 2)
+            put_one(second);
     }
     bool fits() const { return at == end && bits <= MOST; }
 };
@@ -117,9 +143,14 @@ template <class In>
 unit_measure measure_as(const conversion_tables& t, const unit_tables& u, const void* units, std::size_t n)
 {
     measure_out out;
-    walk(t, u, static_cast<const In*>(units), n, out);
-    out.m.bits = std::min<std::uint32_t>(out.m.bits, 0x10ffff);
-    return out.m;
+    measure_walk(t, u, static_cast<const In*>(units), n, out);
+    unit_measure m;
+    m.length = out.length;
+    m.most = out.classes & UNIT_ABOVE_FFFF ? 0x10ffff
+             : out.classes & UNIT_ABOVE_FF ? 0xffff
+             : out.classes & UNIT_ABOVE_7F ? 0xff
+                                           : 0x7f;
+    return m;
 }
 
 template <class In, class O>
@@ -127,7 +158,7 @@ bool write_as(const conversion_tables& t, const unit_tables& u, const void* unit
               std::size_t out_n)
 {
     write_out<O> out{static_cast<O*>(to), static_cast<O*>(to) + out_n};
-    walk(t, u, static_cast<const In*>(units), n, out);
+    write_walk(t, u, static_cast<const In*>(units), n, out);
     return out.fits();
 }
 

@@ -16,9 +16,21 @@ struct unit_entry {
     std::uint32_t first, second, count;
 };
 
-// Each code's entry (24 KiB), beside the set's own index.
+// What a character below DIRECT_LIMIT becomes, in a byte: UNIT_GROWS
+// where it becomes two code points, the unit classes of what it becomes
+// (itself where it stays), and UNIT_JOINS where it begins a joined pair
+// (what it becomes then depends on the next).
+inline constexpr std::uint8_t UNIT_GROWS = 1;
+inline constexpr std::uint8_t UNIT_ABOVE_7F = 2, UNIT_ABOVE_FF = 4, UNIT_ABOVE_FFFF = 8;
+inline constexpr std::uint8_t UNIT_JOINS = 0x80;
+
+// Each code's entry (24 KiB), each character's outcome (64 KiB) and the
+// first code point it becomes (256 KiB; a text's characters use little of
+// it), beside the set's own index.
 struct unit_tables {
     unit_entry entries[CODE_LIMIT];
+    std::uint8_t outcome[DIRECT_LIMIT];
+    std::uint32_t first[DIRECT_LIMIT];
 };
 
 // Builds u for the indexed tables t. Returns false when a replacement
@@ -26,12 +38,11 @@ struct unit_tables {
 // code-unit form.
 bool prepare_unit_tables(const conversion_tables& t, unit_tables& u);
 
-// The converted text's length in code points, and the bitwise OR of its
-// code points (below 0x80, 0x100 or 0x10000 exactly when the greatest code
-// point is), at most 0x10FFFF.
+// The converted text's length in code points, and the least of 0x7F,
+// 0xFF, 0xFFFF and 0x10FFFF that is at least its greatest code point.
 struct unit_measure {
     std::size_t length = 0;
-    std::uint32_t bits = 0;
+    std::uint32_t most = 0x7f;
 };
 
 // width and out_width are 1, 2 or 4.

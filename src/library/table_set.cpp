@@ -95,7 +95,7 @@ error table_set::measure_units(int width, const void* units, std::size_t n, std:
         return e;
     unit_measure m = ::measure_units(*data_->tables, *data_->units, width, units, n);
     out_n = m.length;
-    out_max = m.bits;
+    out_max = m.most;
     return error::none;
 }
 
