@@ -1,0 +1,86 @@
+// What the parts of the extension module zenfold._zenfold share: the
+// loaded-tables type, the two ways through (str by code units, bytes by a
+// converter), the errors, and the Python-side functions that find a set.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+#include <cstddef>
+#include <zenfold/zenfold.h>
+
+// A table set loaded in one encoding: what every conversion is given.
+struct tables_object {
+    PyObject_HEAD
+    zenfold_tables* tables;
+    PyObject* encoding;      // the codeset name it was read in, a str
+    zenfold_converter* idle; // a converter made from it, not in use, for convert() of bytes
+};
+
+// The two types, made from their specs when the module is loaded.
+extern PyType_Spec tables_spec;
+extern PyType_Spec converter_spec;
+extern PyTypeObject* tables_type;
+extern PyTypeObject* converter_type;
+
+// Longer inputs than this (code units or bytes) are converted with the GIL
+// released; shorter ones take less time than releasing it.
+constexpr Py_ssize_t release_gil_from = 8192;
+
+// f(), with the GIL released for the call when release is true.
+template <typename F> auto without_gil_if(bool release, F f)
+{
+    if (!release)
+        return f();
+    decltype(f()) result;
+    Py_BEGIN_ALLOW_THREADS
+    result = f();
+    Py_END_ALLOW_THREADS
+    return result;
+}
+
+// Sets a Python exception for a library error code: ValueError for an
+// encoding or argument, MemoryError, OSError (from errno) for tables that
+// cannot be read, the library's message first. what names the folder or
+// encoding concerned (may be null). Returns null.
+PyObject* raise_library_error(int error, PyObject* what);
+
+// A new tables object for a set the library made.
+PyObject* wrap_tables(zenfold_tables* tables, const char* encoding);
+
+// text converted by a UTF-8 set, a new str.
+PyObject* convert_str(tables_object* tables, PyObject* text);
+
+// A whole input of bytes converted by the set, line ends kept, as bytes.
+PyObject* convert_bytes(tables_object* tables, const Py_buffer& data);
+
+// The output of a converter, gathered where the GIL may not be held.
+struct output_buffer {
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+};
+int append_output(void* buffer, const unsigned char* bytes, std::size_t n);
+// The buffer's bytes as a bytes object; the buffer is emptied either way.
+PyObject* take_output(output_buffer& out);
+
+// The tables of a set (a name, a folder or a zenfold.Set) for an encoding
+// folder name ("utf-8", "cp932"), from zenfold._resolve; a new reference,
+// or null with an exception set.
+PyObject* resolve_tables(PyObject* set, PyObject* encoding);
+// A function of zenfold._resolve, imported the first time it is needed.
+PyObject* resolve_function(const char* name);
+
+// The encoding folder name for a codeset name a caller gave, "auto" guessed
+// from data (may be null otherwise); a new reference or null.
+PyObject* encoding_for(PyObject* encoding, const Py_buffer* data);
+
+// A METH_FASTCALL function as the PyCFunction a method table holds.
+template <typename F> PyCFunction as_method(F f)
+{
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f));
+}
+
+// Each function of the module, by the file that defines it.
+extern PyMethodDef front_methods[];
+extern PyMethodDef helper_methods[];
+extern PyMethodDef info_methods[];

@@ -1,0 +1,88 @@
+"""zenfold: full-width to half-width and back, on Python's own strings.
+
+zenfold rewrites the characters of a text by a table set: full-width
+letters, digits, symbols and katakana to half-width (ＡＢＣ１２３ カナ ->
+ABC123 ｶﾅ), half-width back to full-width with the sound marks joined
+(ﾃﾞｰﾀ -> データ), hiragana to katakana and back. Every character outside
+the set, and every line end, is kept as it is. A str is converted in place
+of its code units, with no detour through UTF-8; long texts are converted
+with the GIL released.
+
+The helpers
+    zen_to_han(text, *, ascii=True, digit=True, kana=True, ignore="")
+    han_to_zen(text, *, ascii=True, digit=True, kana=True, ignore="")
+    hira_to_kata(text, *, ignore="")
+    kata_to_hira(text, *, ignore="")
+
+    >>> import zenfold
+    >>> zenfold.zen_to_han("ＡＢＣ１２３　カタカナ")
+    'ABC123 ｶﾀｶﾅ'
+    >>> zenfold.zen_to_han("ＡＢＣ１２３　カタカナ", kana=False)
+    'ABC123 カタカナ'
+    >>> zenfold.han_to_zen("ﾃﾞｰﾀﾍﾞｰｽ")
+    'データベース'
+    >>> zenfold.hira_to_kata("ひらがな")
+    'ヒラガナ'
+
+The flags choose groups of characters: ascii the letters, symbols, the
+ideographic space and the full-width signs (￥ -> ¥), digit the digits,
+kana the katakana and Japanese punctuation. zen_to_han(text) is the set
+"all", han_to_zen(text) the set "wideall". ignore lists characters left as
+they are. Each choice's set is built once, the first time it is used.
+
+Sets
+    convert(text, set="all", *, encoding=None)
+
+converts by any set: a name (sets() lists them: "all", "ascii", "kana",
+"wideall", "hira2kata", ...), a folder of zenfold's definition files
+(zenkaku.def and hankaku.def, or a folder for each encoding, as
+zenfold-tables writes them), or a Set built in memory from groups:
+
+    >>> zenfold.convert("ＡＢＣ～", zenfold.Set(["ascii"], exclude="～"))
+    'ABC～'
+
+A str gives a str. Bytes give bytes, in encoding: a codeset name ("utf-8",
+the default; "sjis", "cp932", "euc-jp" and more: see codesets()) or
+"auto", the encoding guess() tells, as zenfold-with -e auto does:
+
+    >>> zenfold.convert("ＡＢＣ".encode("cp932"), encoding="auto")
+    b'ABC'
+
+Streams
+    Converter(set_or_folder="all", encoding="utf-8", keep_line_ends=True)
+
+converts bytes given in pieces, split anywhere: each convert(piece) returns
+the output that is ready, finish() the rest; joined, they are the bytes of
+the whole, byte for byte what zenfold-with writes.
+
+The encoding guess
+    guess(data) -> "utf-8", "cp932", "euc-jp" or None
+
+Errors
+    ValueError for an unknown set, group or encoding, or bytes whose
+    encoding cannot be told; OSError for a folder that cannot be read;
+    TypeError for arguments of the wrong type.
+
+Threads
+    Sets, their tables and the helpers may be used from any number of
+    threads at once. A Converter takes one call at a time (others wait);
+    give each thread its own for conversions at the same moment.
+
+Where the sets are
+    ZENFOLD_TABLES if set, else the sets installed beside the module
+    (share/zenfold/tables), or for a build tree, the checkout's tables/.
+"""
+from . import _zenfold
+from ._resolve import sets
+from ._set import Set, groups
+from ._zenfold import (Converter, codesets, convert, guess, han_to_zen, hira_to_kata, kata_to_hira,
+                       zen_to_han)
+
+__version__ = _zenfold.__version__
+__all__ = ["zen_to_han", "han_to_zen", "hira_to_kata", "kata_to_hira", "convert", "Converter", "Set", "guess",
+           "sets", "groups", "codesets"]
+
+for _function in (codesets, convert, guess, han_to_zen, hira_to_kata, kata_to_hira, zen_to_han, sets, groups):
+    _function.__module__ = __name__
+Set.__module__ = __name__
+del _function
