@@ -198,3 +198,9 @@ for enc in utf-8 cp932; do
 done
 
 bash bench/zenfold_with.sh
+
+# The Python module on Python's own strings, where its headers were found.
+if [ -d build-bench/python/zenfold ]; then
+  echo
+  python3 bench/python_speed.py build-bench/python
+fi

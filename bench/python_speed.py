@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""The Python module's speed on Python's own strings, beside str.translate
+and unicodedata.normalize, printed as bench/run.sh prints its figures.
+
+    python3 bench/python_speed.py [FOLDER]
+
+FOLDER holds the package zenfold to measure (build-bench/python, as
+bench/run.sh builds it); without it, the one Python imports (the installed
+python3-zenfold). The text is the Japanese manual pages (Debian's
+manpages-ja) as one str. Times are medians of runs taken in turn; the
+figures that matter are the ratios."""
+import gzip
+import os
+import statistics
+import sys
+import time
+import timeit
+import tracemalloc
+import unicodedata
+
+if len(sys.argv) > 1:
+    sys.path.insert(0, os.path.abspath(sys.argv[1]))
+import zenfold  # noqa: E402 - from the folder given
+
+MANUAL_PAGES = "/usr/share/man/ja"
+WIDTH_GROUPS = ["digit", "alpha", "symbol", "space", "sign", "kana"]  # zen_to_han's, flags all on
+
+
+def report(label, value, target):
+    print(f"{label:<66} {value:>10}   target {target}")
+
+
+def manual_pages():
+    paths = sorted(os.path.join(d, n) for d, _, names in os.walk(MANUAL_PAGES) for n in names if n.endswith(".gz"))
+    if not paths:
+        sys.exit(f"no manual pages in {MANUAL_PAGES}: apt-get install manpages-ja")
+    data = b"".join(gzip.open(p).read() for p in paths)
+    return data.decode("utf-8").replace("\x1a", "")
+
+
+def medians(runs, **calls):
+    """Each call's median seconds over runs, the calls taken in turn."""
+    times = {name: [] for name in calls}
+    for _ in range(runs):
+        for name, call in calls.items():
+            start = time.perf_counter()
+            call()
+            times[name].append(time.perf_counter() - start)
+    return {name: statistics.median(t) for name, t in times.items()}
+
+
+def per_call(call, text, number=200000):
+    """Microseconds a call takes, best of five rounds."""
+    return min(timeit.repeat(lambda: call(text), number=number, repeat=5)) / number * 1e6
+
+
+def extra_memory(call, text):
+    """Bytes allocated at the peak of a call beyond its result."""
+    tracemalloc.start()
+    tracemalloc.reset_peak()
+    before, _ = tracemalloc.get_traced_memory()
+    result = call(text)
+    after, peak = tracemalloc.get_traced_memory()
+    tracemalloc.stop()
+    del result
+    return peak - before - (after - before)
+
+
+def main():
+    text = manual_pages()
+    half = zenfold.zen_to_han(text)
+    width_set = zenfold.Set(WIDTH_GROUPS)
+    to_half = {ord(k): v for k, v in width_set.entries.items()}  # one character to one or two: all of it
+    back = zenfold.Set(WIDTH_GROUPS, reverse=True).entries
+    to_full = {ord(k): v for k, v in back.items() if len(k) == 1}  # the one-to-one part: no joined pairs
+    assert text.translate(to_half) == half, "str.translate's mapping is not zen_to_han's"
+    assert zenfold.han_to_zen(half) == zenfold.convert(half, "wideall")
+
+    print(f"zenfold {zenfold.__version__} from {os.path.dirname(zenfold.__file__)}")
+    top = ord(max(text))
+    width = 4 if top > 0xFFFF else 2 if top > 0xFF else 1
+    print(f"text: {len(text.encode())} bytes of manual pages in UTF-8, {len(text)} characters of {width} bytes in the str")
+    t = medians(7, zen_to_han=lambda: zenfold.zen_to_han(text), translate=lambda: text.translate(to_half),
+                nfkc=lambda: unicodedata.normalize("NFKC", text),
+                round_trip=lambda: zenfold.convert(text.encode(), encoding="utf-8").decode())
+    report("zen_to_han of the pages (ms)", f"{t['zen_to_han'] * 1e3:.1f}", "")
+    report("str.translate with the same mapping over zen_to_han", f"{t['translate'] / t['zen_to_han']:.1f}", ">= 30")
+    report('unicodedata.normalize("NFKC") over zen_to_han', f"{t['nfkc'] / t['zen_to_han']:.1f}", ">= 10")
+    report("by way of UTF-8 (encode, convert the bytes, decode) over zen_to_han",
+           f"{t['round_trip'] / t['zen_to_han']:.1f}", "")
+    t = medians(7, han_to_zen=lambda: zenfold.han_to_zen(half), translate=lambda: half.translate(to_full))
+    report("han_to_zen of the pages made half-width (ms)", f"{t['han_to_zen'] * 1e3:.1f}", "")
+    report("str.translate of its one-to-one part over han_to_zen", f"{t['translate'] / t['han_to_zen']:.1f}", ">= 30")
+
+    short = "ＡＢＣ１２３　データベースｶﾀｶﾅですね"
+    assert len(short) == 20
+    for name, call in (("zen_to_han", zenfold.zen_to_han), ("han_to_zen", zenfold.han_to_zen),
+                       ("convert, set \"all\"", zenfold.convert), ("str.translate", lambda s: s.translate(to_half))):
+        call(short)
+        report(f"{name}, a 20-character str, per call (µs)", f"{per_call(call, short):.3f}",
+               "< 1" if name.startswith(("zen", "han")) else "")
+    report("zen_to_han of the pages: memory beyond the result (bytes)", str(extra_memory(zenfold.zen_to_han, text)),
+           "a constant")
+
+
+if __name__ == "__main__":
+    main()
