@@ -138,6 +138,8 @@ if(CMAKE_CROSSCOMPILING AND ZENFOLD_ARCH)
 endif()
 # The packages libzenfold0 and libzenfold-dev beside zenfold.
 include(${PROJECT_SOURCE_DIR}/packaging/library-package.cmake)
+# python3-zenfold, where the Python module is built.
+include(${PROJECT_SOURCE_DIR}/packaging/python-package.cmake)
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/packaging/cpack-project.cmake CONTENT "${zenfold_cpack_config}")
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/packaging/cpack-project.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
