@@ -124,7 +124,7 @@ TEST(Library, CodeUnitsConvertAsTheirUtf8)
         ASSERT_EQ(zenfold::converter::make(set, o, conv), zenfold::error::none);
         std::u32string pool = code_points_of(read_file(TABLES + name + "/utf-8/zenkaku.def") +
                                              read_file(TABLES + name + "/utf-8/hankaku.def"));
-        pool += U"abc\r\n\xe9\xff\x6f22\x5b57\U0001F600\U00020B9F";
+        pool += U"abc\r\n\xe9\xff\x6f22\x5b57\U0001F600\U00020B9F\U0010FFFD"; // (two ORed pass 0x10FFFF)
         for (int round = 0; round < 60; ++round) {
             std::u32string text;
             std::size_t length = random() % 200;

@@ -8,10 +8,9 @@
 #include "joined_pairs.h"
 
 // The unit classes of code point c.
-static std::uint8_t unit_classes(std::uint32_t c)
+static std::uint32_t unit_classes(std::uint32_t c)
 {
-    return (std::uint8_t)((c > 0x7f ? UNIT_ABOVE_7F : 0) | (c > 0xff ? UNIT_ABOVE_FF : 0) |
-                          (c > 0xffff ? UNIT_ABOVE_FFFF : 0));
+    return (c > 0x7f ? UNIT_ABOVE_7F : 0) | (c > 0xff ? UNIT_ABOVE_FF : 0) | (c > 0xffff ? UNIT_ABOVE_FFFF : 0);
 }
 
 bool prepare_unit_tables(const conversion_tables& t, unit_tables& u)
@@ -27,13 +26,12 @@ bool prepare_unit_tables(const conversion_tables& t, unit_tables& u)
     for (std::uint32_t c = 0; c < DIRECT_LIMIT; ++c) {
         const unit_entry& e = u.entries[t.direct_codes[c]];
         std::uint32_t first = t.direct_codes[c] != 0 ? e.first : c;
-        u.first[c] = first;
-        u.outcome[c] = (std::uint8_t)(unit_classes(first) | unit_classes(e.second) | (e.count == 2 ? UNIT_GROWS : 0));
+        u.outcome[c] = first | unit_classes(first) | unit_classes(e.second) | (e.count == 2 ? UNIT_GROWS : 0);
     }
-    for_each_joined_first(t.joined, [&](wchar_t c) {
-        if (is_direct(c))
-            u.outcome[char_value(c)] |= UNIT_JOINS;
-    });
+    for (int i = 0; i < t.joined.count; ++i)
+        for (wchar_t c : {t.joined.pairs[i].first, t.joined.pairs[i].second})
+            if (is_direct(c))
+                u.outcome[char_value(c)] |= c == t.joined.pairs[i].first ? UNIT_JOINS : UNIT_SECOND;
     return true;
 }
 
@@ -58,19 +56,85 @@ std::size_t take(const conversion_tables& t, const unit_tables& u, const In* p, 
     return used;
 }
 
-// Writes by each character's outcome and first code point: two lookups
-// and no branch on what they find but for the characters that need more
-// (two code points, a joined pair, above DIRECT_LIMIT), taken by take().
-template <class In, class Out>
+// The characters looked up a run at a time: RUN, and no branch on what
+// they find but where one needs more.
+constexpr std::size_t RUN = 8;
+
+// The outcome of code point c; one above DIRECT_LIMIT needs more.
+inline std::uint32_t lookup(const unit_tables& u, std::uint32_t c)
+{
+    return c < DIRECT_LIMIT ? u.outcome[c] : UNIT_SLOW;
+}
+
+// Whether the character of outcome `at` needs take(): above DIRECT_LIMIT,
+// or beginning a joined pair that the next (of outcome `next`) may end.
+inline bool needs_take(std::uint32_t at, std::uint32_t next)
+{
+    return (at & UNIT_SLOW) || (at & next << 1 & UNIT_JOINS);
+}
+
+// Looks up the run of RUN characters from p[i] into outcome and returns
+// how many of them, from the first, need no take(); all: their outcomes
+// ORed. (JOINS: the set has joined pairs.)
+template <bool JOINS, class In>
+inline std::size_t plain_run(const unit_tables& u, const In* p, std::size_t i, std::size_t n, std::uint32_t* outcome,
+                             std::uint32_t& all)
+{
+    all = 0;
+    for (std::size_t k = 0; k < RUN; ++k) {
+        outcome[k] = lookup(u, p[i + k]);
+        all |= outcome[k];
+    }
+    std::uint32_t next = 0;
+    bool pairs = false;
+    if (JOINS && (all & UNIT_JOINS)) {
+        // (Only a pair's second character in the run, or after its last
+        // character where that may begin one, can make a pair.)
+        if ((outcome[RUN - 1] & UNIT_JOINS) && n - i > RUN)
+            next = lookup(u, p[i + RUN]);
+        pairs = (all | next) & UNIT_SECOND;
+    }
+    if (!(all & UNIT_SLOW) && !pairs)
+        return RUN;
+    for (std::size_t k = 0; k < RUN; ++k)
+        if (needs_take(outcome[k], k + 1 < RUN ? outcome[k + 1] : next))
+            return k;
+    return RUN;
+}
+
+// Writes by each character's outcome: one lookup and no branch on what it
+// finds but for the characters that need more (two code points, a joined
+// pair, above DIRECT_LIMIT), taken by take().
+template <bool JOINS, class In, class Out>
 void write_walk(const conversion_tables& t, const unit_tables& u, const In* p, std::size_t n, Out& out)
 {
     for (std::size_t i = 0; i < n;) {
-        std::uint32_t c = p[i];
-        if (c >= DIRECT_LIMIT || (u.outcome[c] & (UNIT_JOINS | UNIT_GROWS))) {
+        // A run at a time where none of its characters needs more; else
+        // those before the first that does.
+        if (n - i >= RUN && out.room() >= RUN) {
+            std::uint32_t outcome[RUN];
+            std::uint32_t all;
+            std::size_t plain = plain_run<JOINS>(u, p, i, n, outcome, all);
+            if (plain == RUN && !(all & UNIT_GROWS)) {
+                out.put_run(outcome, all);
+                i += RUN;
+                continue;
+            }
+            std::size_t k = 0;
+            for (; k < plain && !(outcome[k] & UNIT_GROWS); ++k)
+                out.put_one(outcome[k] & UNIT_FIRST);
+            i += k;
+            if (k < RUN)
+                i += take(t, u, p, i, n, out);
+            continue;
+        }
+        std::uint32_t outcome = lookup(u, p[i]);
+        std::uint32_t next = JOINS && i + 1 < n ? lookup(u, p[i + 1]) : 0;
+        if (needs_take(outcome, next) || (outcome & UNIT_GROWS)) {
             i += take(t, u, p, i, n, out);
             continue;
         }
-        out.put_one(u.first[c]);
+        out.put_one(outcome & UNIT_FIRST);
         ++i;
     }
 }
@@ -78,7 +142,7 @@ void write_walk(const conversion_tables& t, const unit_tables& u, const In* p, s
 // Counts the result and the unit classes of its code points.
 struct measure_out {
     std::size_t length = 0;
-    std::uint8_t classes = 0;
+    std::uint32_t classes = 0;
 
     void put(std::uint32_t first, std::uint32_t second, std::uint32_t count)
     {
@@ -90,27 +154,47 @@ struct measure_out {
 // Measures by each character's outcome: one lookup, a character that
 // needs more (above DIRECT_LIMIT, or beginning a joined pair) taken as the
 // writing walk takes it.
-template <class In>
+template <bool JOINS, class In>
 void measure_walk(const conversion_tables& t, const unit_tables& u, const In* p, std::size_t n, measure_out& out)
 {
-    std::size_t grown = 0;
-    std::uint8_t classes = 0;
+    std::size_t grown = 0; // UNIT_GROWS for each character that grows
+    std::uint32_t classes = 0;
     std::size_t taken = 0; // units that take() gave out, counted by it
     for (std::size_t i = 0; i < n;) {
-        std::uint32_t c = p[i];
-        std::uint8_t outcome = c < DIRECT_LIMIT ? u.outcome[c] : UNIT_JOINS;
-        if (outcome & UNIT_JOINS) {
-            std::size_t used = take(t, u, p, i, n, out);
-            taken += used;
-            i += used;
-            continue;
+        std::size_t used;
+        if (n - i >= RUN) {
+            std::uint32_t outcome[RUN];
+            std::uint32_t all;
+            std::size_t plain = plain_run<JOINS>(u, p, i, n, outcome, all);
+            if (plain == RUN) {
+                for (std::size_t k = 0; k < RUN; ++k)
+                    grown += outcome[k] & UNIT_GROWS;
+                classes |= all;
+                i += RUN;
+                continue;
+            }
+            for (std::size_t k = 0; k < plain; ++k) {
+                grown += outcome[k] & UNIT_GROWS;
+                classes |= outcome[k];
+            }
+            i += plain;
+            used = take(t, u, p, i, n, out);
+        } else {
+            std::uint32_t outcome = lookup(u, p[i]);
+            std::uint32_t next = JOINS && i + 1 < n ? lookup(u, p[i + 1]) : 0;
+            if (!needs_take(outcome, next)) {
+                grown += outcome & UNIT_GROWS;
+                classes |= outcome;
+                ++i;
+                continue;
+            }
+            used = take(t, u, p, i, n, out);
         }
-        grown += outcome & UNIT_GROWS;
-        classes |= outcome;
-        ++i;
+        taken += used;
+        i += used;
     }
-    out.length += n - taken + grown;
-    out.classes |= classes;
+    out.length += n - taken + grown / UNIT_GROWS;
+    out.classes |= classes & ~UNIT_FIRST;
 }
 
 // Writes the result as units of type O, as far as end; fits() is false
@@ -119,12 +203,24 @@ template <class O> struct write_out {
     O* at;
     O* end;
     std::uint32_t bits = 0;
-    static constexpr std::uint32_t MOST = sizeof(O) == 1 ? 0xff : sizeof(O) == 2 ? 0xffff : 0x10ffff;
+    bool over = false; // the result goes past end
+    // (Four-byte units hold every code point: nothing to check there, and
+    // the OR of two code points may pass 0x10FFFF.)
+    static constexpr std::uint32_t MOST = sizeof(O) == 1 ? 0xff : sizeof(O) == 2 ? 0xffff : 0xffffffff;
 
+    std::size_t room() const { return (std::size_t)(end - at); }
+    // RUN outcomes that need no more, all of them ORed, where there is room.
+    void put_run(const std::uint32_t* outcome, std::uint32_t all)
+    {
+        for (std::size_t k = 0; k < RUN; ++k)
+            at[k] = (O)(outcome[k] & UNIT_FIRST);
+        at += RUN;
+        bits |= all & UNIT_FIRST;
+    }
     void put_one(std::uint32_t c)
     {
         if (at == end) {
-            bits = ~0u;
+            over = true;
             return;
         }
         bits |= c;
@@ -136,14 +232,17 @@ template <class O> struct write_out {
         if (count == 2)
             put_one(second);
     }
-    bool fits() const { return at == end && bits <= MOST; }
+    bool fits() const { return !over && at == end && bits <= MOST; }
 };
 
 template <class In>
 unit_measure measure_as(const conversion_tables& t, const unit_tables& u, const void* units, std::size_t n)
 {
     measure_out out;
-    measure_walk(t, u, static_cast<const In*>(units), n, out);
+    if (t.joined.count != 0)
+        measure_walk<true>(t, u, static_cast<const In*>(units), n, out);
+    else
+        measure_walk<false>(t, u, static_cast<const In*>(units), n, out);
     unit_measure m;
     m.length = out.length;
     m.most = out.classes & UNIT_ABOVE_FFFF ? 0x10ffff
@@ -158,7 +257,10 @@ bool write_as(const conversion_tables& t, const unit_tables& u, const void* unit
               std::size_t out_n)
 {
     write_out<O> out{static_cast<O*>(to), static_cast<O*>(to) + out_n};
-    write_walk(t, u, static_cast<const In*>(units), n, out);
+    if (t.joined.count != 0)
+        write_walk<true>(t, u, static_cast<const In*>(units), n, out);
+    else
+        write_walk<false>(t, u, static_cast<const In*>(units), n, out);
     return out.fits();
 }
 

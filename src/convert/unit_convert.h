@@ -16,21 +16,25 @@ struct unit_entry {
     std::uint32_t first, second, count;
 };
 
-// What a character below DIRECT_LIMIT becomes, in a byte: UNIT_GROWS
-// where it becomes two code points, the unit classes of what it becomes
-// (itself where it stays), and UNIT_JOINS where it begins a joined pair
-// (what it becomes then depends on the next).
-inline constexpr std::uint8_t UNIT_GROWS = 1;
-inline constexpr std::uint8_t UNIT_ABOVE_7F = 2, UNIT_ABOVE_FF = 4, UNIT_ABOVE_FFFF = 8;
-inline constexpr std::uint8_t UNIT_JOINS = 0x80;
+// What a character below DIRECT_LIMIT becomes, in 32 bits: the first
+// code point it becomes (itself where it stays) in the low 21, and in the
+// top byte UNIT_GROWS where it becomes two code points, the unit classes
+// of what it becomes, UNIT_JOINS where it begins a joined pair and
+// UNIT_SECOND where it ends one (what a character that begins one becomes
+// depends on the next). UNIT_SLOW is what a character above DIRECT_LIMIT
+// is given: it is looked up by the set's own index.
+inline constexpr std::uint32_t UNIT_FIRST = 0x1fffff;
+inline constexpr std::uint32_t UNIT_GROWS = 1u << 24;
+inline constexpr std::uint32_t UNIT_ABOVE_7F = 2u << 24, UNIT_ABOVE_FF = 4u << 24, UNIT_ABOVE_FFFF = 8u << 24;
+inline constexpr std::uint32_t UNIT_SLOW = 1u << 29;
+inline constexpr std::uint32_t UNIT_SECOND = 1u << 30;
+inline constexpr std::uint32_t UNIT_JOINS = 1u << 31;
 
-// Each code's entry (24 KiB), each character's outcome (64 KiB) and the
-// first code point it becomes (256 KiB; a text's characters use little of
-// it), beside the set's own index.
+// Each code's entry (24 KiB) and each character's outcome (256 KiB, of
+// which a text's characters use little), beside the set's own index.
 struct unit_tables {
     unit_entry entries[CODE_LIMIT];
-    std::uint8_t outcome[DIRECT_LIMIT];
-    std::uint32_t first[DIRECT_LIMIT];
+    std::uint32_t outcome[DIRECT_LIMIT];
 };
 
 // Builds u for the indexed tables t. Returns false when a replacement
