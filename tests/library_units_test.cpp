@@ -162,3 +162,20 @@ TEST(Library, CodeUnitsConvertAsTheirUtf8)
     unsigned long bits;
     EXPECT_EQ(set.measure_units(1, "a", 1, n, bits), zenfold::error::encoding);
 }
+
+TEST(Library, CodeUnitsJoinPairsOfAnyCharacters)
+{
+    // Pairs of one character twice, and with a second above the BMP: the
+    // walks' quick look at runs must not pass them by.
+    zenfold::options o;
+    o.table_lines = 3;
+    zenfold::table_set set;
+    ASSERT_EQ(zenfold::table_set::from_bytes("\n\nアアｱ𠮷\n", "\n\n~ｶ\n", o, set), zenfold::error::none);
+    for (const std::u32string& lead : {std::u32string(), std::u32string(7, U'x'), std::u32string(6, U'x')}) {
+        std::u32string text = lead + U"アアア ｱ𠮷ｱ";
+        std::u32string expected = lead + U"~ア ｶｱ";
+        EXPECT_TRUE(convert_as_units(set, text, 4) == expected);
+        std::u32string bmp = lead + U"アアア";
+        EXPECT_TRUE(convert_as_units(set, bmp, 2) == lead + U"~ア");
+    }
+}

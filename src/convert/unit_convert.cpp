@@ -28,10 +28,13 @@ bool prepare_unit_tables(const conversion_tables& t, unit_tables& u)
         std::uint32_t first = t.direct_codes[c] != 0 ? e.first : c;
         u.outcome[c] = first | unit_classes(first) | unit_classes(e.second) | (e.count == 2 ? UNIT_GROWS : 0);
     }
-    for (int i = 0; i < t.joined.count; ++i)
-        for (wchar_t c : {t.joined.pairs[i].first, t.joined.pairs[i].second})
-            if (is_direct(c))
-                u.outcome[char_value(c)] |= c == t.joined.pairs[i].first ? UNIT_JOINS : UNIT_SECOND;
+    for (int i = 0; i < t.joined.count; ++i) {
+        const joined_pair& pair = t.joined.pairs[i];
+        if (is_direct(pair.first))
+            u.outcome[char_value(pair.first)] |= UNIT_JOINS;
+        if (is_direct(pair.second))
+            u.outcome[char_value(pair.second)] |= UNIT_SECOND;
+    }
     return true;
 }
 
@@ -60,10 +63,11 @@ std::size_t take(const conversion_tables& t, const unit_tables& u, const In* p, 
 // they find but where one needs more.
 constexpr std::size_t RUN = 8;
 
-// The outcome of code point c; one above DIRECT_LIMIT needs more.
+// The outcome of code point c; one above DIRECT_LIMIT needs more, and may
+// end a joined pair.
 inline std::uint32_t lookup(const unit_tables& u, std::uint32_t c)
 {
-    return c < DIRECT_LIMIT ? u.outcome[c] : UNIT_SLOW;
+    return c < DIRECT_LIMIT ? u.outcome[c] : UNIT_SLOW | UNIT_SECOND;
 }
 
 // Whether the character of outcome `at` needs take(): above DIRECT_LIMIT,

@@ -21,8 +21,8 @@ struct unit_entry {
 // top byte UNIT_GROWS where it becomes two code points, the unit classes
 // of what it becomes, UNIT_JOINS where it begins a joined pair and
 // UNIT_SECOND where it ends one (what a character that begins one becomes
-// depends on the next). UNIT_SLOW is what a character above DIRECT_LIMIT
-// is given: it is looked up by the set's own index.
+// depends on the next). A character above DIRECT_LIMIT is UNIT_SLOW (it
+// is looked up by the set's own index) and may end a pair.
 inline constexpr std::uint32_t UNIT_FIRST = 0x1fffff;
 inline constexpr std::uint32_t UNIT_GROWS = 1u << 24;
 inline constexpr std::uint32_t UNIT_ABOVE_7F = 2u << 24, UNIT_ABOVE_FF = 4u << 24, UNIT_ABOVE_FFFF = 8u << 24;
