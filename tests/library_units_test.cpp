@@ -95,6 +95,22 @@ std::u32string convert_as_units(const zenfold::table_set& set, const std::u32str
     int out_width = bits < 0x100 ? 1 : bits < 0x10000 ? 2 : 4;
     std::string out(n * (std::size_t)out_width, '\0');
     EXPECT_EQ(set.convert_units(width, in.data(), text.size(), out_width, out.data(), n), zenfold::error::none);
+    // In one step, into room as large as the text, where the set never grows.
+    bool grows = true;
+    unsigned long most = 0;
+    EXPECT_EQ(set.units_bounds(grows, most), zenfold::error::none);
+    if (!grows) {
+        EXPECT_LE(n, text.size());
+        std::string one_step(text.size() * 4, '\0');
+        std::size_t got_n = 0;
+        unsigned long got_most = 0;
+        EXPECT_EQ(set.convert_units_into(width, in.data(), text.size(), 4, one_step.data(), text.size(), got_n,
+                                         got_most),
+                  zenfold::error::none);
+        EXPECT_EQ(got_n, n);
+        EXPECT_EQ(got_most, bits);
+        EXPECT_TRUE(from_units(one_step.substr(0, got_n * 4), 4) == from_units(out, out_width));
+    }
     // One unit short, or one width too narrow: refused, nothing written past the room.
     std::string room(n * (std::size_t)out_width + 1, '!');
     if (n > 0) {

@@ -51,6 +51,10 @@ public:
                         unsigned long& out_max) const;
     error convert_units(int width, const void* units, std::size_t n, int out_width, void* out,
                         std::size_t out_n) const;
+    // As zenfold_units_bounds and zenfold_units_convert_into.
+    error units_bounds(bool& grows, unsigned long& most) const;
+    error convert_units_into(int width, const void* units, std::size_t n, int out_width, void* out,
+                             std::size_t room, std::size_t& out_n, unsigned long& out_max) const;
 
 private:
     std::shared_ptr<const set_data> data_;

@@ -1,8 +1,54 @@
-// A str converted in place of its code units: the library measures the
-// result (its length and greatest character), the result's storage is made
-// for exactly that, and the library writes its code units there. The text
-// is never copied into another form.
+// A str converted in place of its code units. The text is never copied
+// into another form: the result's storage is made first and the library
+// writes its code units there. A set that never makes a character two
+// writes in one step into storage as long as the text and as wide as the
+// text and the set's replacements together, which is then cut to the
+// length written (or, where the result turns out narrower, made again at
+// its width: short texts whose wide characters all went); any other set
+// has the result measured first (its length and greatest character).
 #include "module.h"
+
+#include <algorithm>
+
+// In one step, for a set that never grows: the result, or null with an
+// exception set; *done false (nothing set) where the set may grow.
+static PyObject* convert_in_one_step(tables_object* t, PyObject* text, bool release, bool& done)
+{
+    done = false;
+    int grows = 1;
+    unsigned long set_most = 0;
+    if (zenfold_units_bounds(t->tables, &grows, &set_most) != ZENFOLD_OK || grows)
+        return nullptr;
+    done = true;
+    Py_ssize_t n = PyUnicode_GET_LENGTH(text);
+    int width = PyUnicode_KIND(text);
+    const void* units = PyUnicode_DATA(text);
+    Py_UCS4 most = std::max<Py_UCS4>(PyUnicode_MAX_CHAR_VALUE(text), static_cast<Py_UCS4>(set_most));
+    PyObject* result = PyUnicode_New(n, most);
+    if (!result)
+        return nullptr;
+    std::size_t out_n = 0;
+    unsigned long out_max = 0;
+    int e = without_gil_if(release, [&] {
+        return zenfold_units_convert_into(t->tables, width, units, static_cast<std::size_t>(n),
+                                          PyUnicode_KIND(result), PyUnicode_DATA(result), static_cast<std::size_t>(n),
+                                          &out_n, &out_max);
+    });
+    if (e != ZENFOLD_OK) {
+        Py_DECREF(result);
+        return raise_library_error(e, t->encoding);
+    }
+    if (out_max < PyUnicode_MAX_CHAR_VALUE(result)) {
+        // Narrower than made for: made again, canonical, at its width.
+        PyObject* narrow = PyUnicode_FromKindAndData(PyUnicode_KIND(result), PyUnicode_DATA(result),
+                                                     static_cast<Py_ssize_t>(out_n));
+        Py_DECREF(result);
+        return narrow;
+    }
+    if (out_n < static_cast<std::size_t>(n) && PyUnicode_Resize(&result, static_cast<Py_ssize_t>(out_n)) < 0)
+        return nullptr;
+    return result;
+}
 
 PyObject* convert_str(tables_object* t, PyObject* text)
 {
@@ -16,6 +62,10 @@ PyObject* convert_str(tables_object* t, PyObject* text)
     int width = PyUnicode_KIND(text);
     const void* units = PyUnicode_DATA(text);
     bool release = n >= release_gil_from;
+    bool done;
+    PyObject* one_step = convert_in_one_step(t, text, release, done);
+    if (done)
+        return one_step;
     std::size_t out_n = 0;
     unsigned long out_max = 0;
     int e = without_gil_if(release, [&] {

@@ -2,41 +2,8 @@
 // character becomes, one that measures the result and one that writes it.
 #include "unit_convert.h"
 
-#include <algorithm>
-#include <cstring>
 
 #include "joined_pairs.h"
-
-// The unit classes of code point c.
-static std::uint32_t unit_classes(std::uint32_t c)
-{
-    return (c > 0x7f ? UNIT_ABOVE_7F : 0) | (c > 0xff ? UNIT_ABOVE_FF : 0) | (c > 0xffff ? UNIT_ABOVE_FFFF : 0);
-}
-
-bool prepare_unit_tables(const conversion_tables& t, unit_tables& u)
-{
-    u.entries[0] = {0, 0, 1};
-    for (std::uint16_t code = 1; code < CODE_LIMIT; ++code) {
-        wchar_t chars[2] = {};
-        int k = replacement_of(t, code, chars);
-        if (is_invalid_char(chars[0]) || (k == 2 && is_invalid_char(chars[1])))
-            return false;
-        u.entries[code] = {char_value(chars[0]), k == 2 ? char_value(chars[1]) : 0, (std::uint32_t)k};
-    }
-    for (std::uint32_t c = 0; c < DIRECT_LIMIT; ++c) {
-        const unit_entry& e = u.entries[t.direct_codes[c]];
-        std::uint32_t first = t.direct_codes[c] != 0 ? e.first : c;
-        u.outcome[c] = first | unit_classes(first) | unit_classes(e.second) | (e.count == 2 ? UNIT_GROWS : 0);
-    }
-    for (int i = 0; i < t.joined.count; ++i) {
-        const joined_pair& pair = t.joined.pairs[i];
-        if (is_direct(pair.first))
-            u.outcome[char_value(pair.first)] |= UNIT_JOINS;
-        if (is_direct(pair.second))
-            u.outcome[char_value(pair.second)] |= UNIT_SECOND;
-    }
-    return true;
-}
 
 namespace {
 
@@ -236,7 +203,7 @@ template <class O> struct write_out {
         if (count == 2)
             put_one(second);
     }
-    bool fits() const { return !over && at == end && bits <= MOST; }
+    bool fits() const { return !over && bits <= MOST; }
 };
 
 template <class In>
@@ -249,34 +216,34 @@ unit_measure measure_as(const conversion_tables& t, const unit_tables& u, const 
         measure_walk<false>(t, u, static_cast<const In*>(units), n, out);
     unit_measure m;
     m.length = out.length;
-    m.most = out.classes & UNIT_ABOVE_FFFF ? 0x10ffff
-             : out.classes & UNIT_ABOVE_FF ? 0xffff
-             : out.classes & UNIT_ABOVE_7F ? 0xff
-                                           : 0x7f;
+    m.most = most_of(out.classes);
     return m;
 }
 
 template <class In, class O>
 bool write_as(const conversion_tables& t, const unit_tables& u, const void* units, std::size_t n, void* to,
-              std::size_t out_n)
+              std::size_t room, unit_measure& written)
 {
-    write_out<O> out{static_cast<O*>(to), static_cast<O*>(to) + out_n};
+    write_out<O> out{static_cast<O*>(to), static_cast<O*>(to) + room};
     if (t.joined.count != 0)
         write_walk<true>(t, u, static_cast<const In*>(units), n, out);
     else
         write_walk<false>(t, u, static_cast<const In*>(units), n, out);
+    written.length = (std::size_t)(out.at - static_cast<O*>(to));
+    // (Below 0x80, 0x100 and 0x10000 the OR of code points is exactly when the greatest is.)
+    written.most = out.bits < 0x80 ? 0x7f : out.bits < 0x100 ? 0xff : out.bits < 0x10000 ? 0xffff : 0x10ffff;
     return out.fits();
 }
 
 template <class In>
 bool write_from(const conversion_tables& t, const unit_tables& u, const void* units, std::size_t n, int out_width,
-                void* out, std::size_t out_n)
+                void* out, std::size_t room, unit_measure& written)
 {
     if (out_width == 1)
-        return write_as<In, std::uint8_t>(t, u, units, n, out, out_n);
+        return write_as<In, std::uint8_t>(t, u, units, n, out, room, written);
     if (out_width == 2)
-        return write_as<In, std::uint16_t>(t, u, units, n, out, out_n);
-    return write_as<In, std::uint32_t>(t, u, units, n, out, out_n);
+        return write_as<In, std::uint16_t>(t, u, units, n, out, room, written);
+    return write_as<In, std::uint32_t>(t, u, units, n, out, room, written);
 }
 
 } // namespace
@@ -292,11 +259,11 @@ unit_measure measure_units(const conversion_tables& t, const unit_tables& u, int
 }
 
 bool convert_units(const conversion_tables& t, const unit_tables& u, int width, const void* units, std::size_t n,
-                   int out_width, void* out, std::size_t out_n)
+                   int out_width, void* out, std::size_t room, unit_measure& written)
 {
     if (width == 1)
-        return write_from<std::uint8_t>(t, u, units, n, out_width, out, out_n);
+        return write_from<std::uint8_t>(t, u, units, n, out_width, out, room, written);
     if (width == 2)
-        return write_from<std::uint16_t>(t, u, units, n, out_width, out, out_n);
-    return write_from<std::uint32_t>(t, u, units, n, out_width, out, out_n);
+        return write_from<std::uint16_t>(t, u, units, n, out_width, out, room, written);
+    return write_from<std::uint32_t>(t, u, units, n, out_width, out, room, written);
 }

@@ -218,3 +218,25 @@ int zenfold_units_convert(const zenfold_tables* tables, int width, const void* u
 }
 
 } // extern "C"
+
+extern "C" {
+
+int zenfold_units_bounds(const zenfold_tables* tables, int* grows, unsigned long* most)
+{
+    if (!tables || !grows || !most)
+        return ZENFOLD_ERROR_ARGUMENT;
+    bool g = false;
+    int e = code(tables->set.units_bounds(g, *most));
+    *grows = g;
+    return e;
+}
+
+int zenfold_units_convert_into(const zenfold_tables* tables, int width, const void* units, size_t n, int out_width,
+                               void* out, size_t room, size_t* out_n, unsigned long* out_max)
+{
+    if (!tables || !out_n || !out_max)
+        return ZENFOLD_ERROR_ARGUMENT;
+    return code(tables->set.convert_units_into(width, units, n, out_width, out, room, *out_n, *out_max));
+}
+
+} // extern "C"

@@ -107,8 +107,32 @@ error table_set::convert_units(int width, const void* units, std::size_t n, int 
     if ((out_width != 1 && out_width != 2 && out_width != 4) || (!out && out_n != 0))
         return error::argument;
     // Never past the room given: a room or width that does not fit the text is refused.
-    bool fits = ::convert_units(*data_->tables, *data_->units, width, units, n, out_width, out, out_n);
+    unit_measure written;
+    bool fits = ::convert_units(*data_->tables, *data_->units, width, units, n, out_width, out, out_n, written);
+    return fits && written.length == out_n ? error::none : error::argument;
+}
+
+error table_set::convert_units_into(int width, const void* units, std::size_t n, int out_width, void* out,
+                                    std::size_t room, std::size_t& out_n, unsigned long& out_max) const
+{
+    if (error e = units_usable(data_.get(), width, units, n); e != error::none)
+        return e;
+    if ((out_width != 1 && out_width != 2 && out_width != 4) || (!out && room != 0))
+        return error::argument;
+    unit_measure written;
+    bool fits = ::convert_units(*data_->tables, *data_->units, width, units, n, out_width, out, room, written);
+    out_n = written.length;
+    out_max = written.most;
     return fits ? error::none : error::argument;
+}
+
+error table_set::units_bounds(bool& grows, unsigned long& most) const
+{
+    if (error e = units_usable(data_.get(), 1, nullptr, 0); e != error::none)
+        return e;
+    grows = data_->units->grows;
+    most = data_->units->most;
+    return error::none;
 }
 
 } // namespace zenfold

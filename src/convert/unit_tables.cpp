@@ -1,0 +1,42 @@
+// The tables of code-unit text: each code's entry and each character's outcome.
+#include "unit_tables.h"
+
+#include "joined_pairs.h"
+
+bool prepare_unit_tables(const conversion_tables& t, unit_tables& u)
+{
+    u.entries[0] = {0, 0, 1};
+    for (std::uint16_t code = 1; code < CODE_LIMIT; ++code) {
+        wchar_t chars[2] = {};
+        int k = replacement_of(t, code, chars);
+        if (is_invalid_char(chars[0]) || (k == 2 && is_invalid_char(chars[1])))
+            return false;
+        u.entries[code] = {char_value(chars[0]), k == 2 ? char_value(chars[1]) : 0, (std::uint32_t)k};
+    }
+    for (std::uint32_t c = 0; c < DIRECT_LIMIT; ++c) {
+        const unit_entry& e = u.entries[t.direct_codes[c]];
+        std::uint32_t first = t.direct_codes[c] != 0 ? e.first : c;
+        u.outcome[c] = first | unit_classes(first) | unit_classes(e.second) | (e.count == 2 ? UNIT_GROWS : 0);
+    }
+    u.grows = false;
+    std::uint32_t classes = 0;
+    auto replaced = [&](std::uint16_t code) {
+        u.grows = u.grows || u.entries[code].count == 2;
+        classes |= unit_classes(u.entries[code].first) | unit_classes(u.entries[code].second);
+    };
+    for (int i = 0; i < t.direct_count; ++i)
+        replaced(t.direct_codes[char_value(t.direct_chars[i])]);
+    for (int i = 0; i < t.far_count; ++i)
+        replaced(t.far[i].code);
+    for (int i = 0; i < t.joined.count; ++i)
+        replaced(t.joined.pairs[i].code);
+    u.most = most_of(classes);
+    for (int i = 0; i < t.joined.count; ++i) {
+        const joined_pair& pair = t.joined.pairs[i];
+        if (is_direct(pair.first))
+            u.outcome[char_value(pair.first)] |= UNIT_JOINS;
+        if (is_direct(pair.second))
+            u.outcome[char_value(pair.second)] |= UNIT_SECOND;
+    }
+    return true;
+}
