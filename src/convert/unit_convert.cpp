@@ -2,7 +2,6 @@
 // character becomes, one that measures the result and one that writes it.
 #include "unit_convert.h"
 
-
 #include "joined_pairs.h"
 
 namespace {
