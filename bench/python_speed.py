@@ -81,13 +81,17 @@ def main():
     width = 4 if top > 0xFFFF else 2 if top > 0xFF else 1
     print(f"text: {len(text.encode())} bytes of manual pages in UTF-8, {len(text)} characters of {width} bytes in the str")
     t = medians(7, zen_to_han=lambda: zenfold.zen_to_han(text), translate=lambda: text.translate(to_half),
-                nfkc=lambda: unicodedata.normalize("NFKC", text),
-                round_trip=lambda: zenfold.convert(text.encode(), encoding="utf-8").decode())
+                nfkc=lambda: unicodedata.normalize("NFKC", text))
+    # The detour through UTF-8 in a group of its own: the large buffers it
+    # frees leave the next call's result to fresh pages, faulted in (about
+    # 4 ms for the 15 MB of the pages' result), which the others do not.
+    t.update(medians(7, zen_to_han_alone=lambda: zenfold.zen_to_han(text),
+                     round_trip=lambda: zenfold.convert(text.encode(), encoding="utf-8").decode()))
     report("zen_to_han of the pages (ms)", f"{t['zen_to_han'] * 1e3:.1f}", "")
     report("str.translate with the same mapping over zen_to_han", f"{t['translate'] / t['zen_to_han']:.1f}", ">= 30")
     report('unicodedata.normalize("NFKC") over zen_to_han', f"{t['nfkc'] / t['zen_to_han']:.1f}", ">= 10")
     report("by way of UTF-8 (encode, convert the bytes, decode) over zen_to_han",
-           f"{t['round_trip'] / t['zen_to_han']:.1f}", "")
+           f"{t['round_trip'] / t['zen_to_han_alone']:.1f}", "")
     t = medians(7, han_to_zen=lambda: zenfold.han_to_zen(half), translate=lambda: half.translate(to_full))
     report("han_to_zen of the pages made half-width (ms)", f"{t['han_to_zen'] * 1e3:.1f}", "")
     report("str.translate of its one-to-one part over han_to_zen", f"{t['translate'] / t['han_to_zen']:.1f}", ">= 30")
