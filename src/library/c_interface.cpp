@@ -197,9 +197,6 @@ const char* const* zenfold_kernels(void)
 
 int zenfold_kernel_supported(const char* kernel) { return kernel && *kernel && stream_kernel_usable(kernel); }
 
-} // extern "C"
-
-extern "C" {
 
 int zenfold_units_measure(const zenfold_tables* tables, int width, const void* units, size_t n, size_t* out_n,
                           unsigned long* out_max)
@@ -217,9 +214,6 @@ int zenfold_units_convert(const zenfold_tables* tables, int width, const void* u
     return code(tables->set.convert_units(width, units, n, out_width, out, out_n));
 }
 
-} // extern "C"
-
-extern "C" {
 
 int zenfold_units_bounds(const zenfold_tables* tables, int* grows, unsigned long* most)
 {
