@@ -230,7 +230,7 @@ bool write_as(const conversion_tables& t, const unit_tables& u, const void* unit
         write_walk<false>(t, u, static_cast<const In*>(units), n, out);
     written.length = (std::size_t)(out.at - static_cast<O*>(to));
     // (Below 0x80, 0x100 and 0x10000 the OR of code points is exactly when the greatest is.)
-    written.most = out.bits < 0x80 ? 0x7f : out.bits < 0x100 ? 0xff : out.bits < 0x10000 ? 0xffff : 0x10ffff;
+    written.most = most_of(unit_classes(out.bits));
     return out.fits();
 }
 

@@ -102,14 +102,11 @@ error table_set::measure_units(int width, const void* units, std::size_t n, std:
 error table_set::convert_units(int width, const void* units, std::size_t n, int out_width, void* out,
                                std::size_t out_n) const
 {
-    if (error e = units_usable(data_.get(), width, units, n); e != error::none)
-        return e;
-    if ((out_width != 1 && out_width != 2 && out_width != 4) || (!out && out_n != 0))
-        return error::argument;
-    // Never past the room given: a room or width that does not fit the text is refused.
-    unit_measure written;
-    bool fits = ::convert_units(*data_->tables, *data_->units, width, units, n, out_width, out, out_n, written);
-    return fits && written.length == out_n ? error::none : error::argument;
+    // Exactly out_n units: a room the text does not fill is refused too.
+    std::size_t written = 0;
+    unsigned long most = 0;
+    error e = convert_units_into(width, units, n, out_width, out, out_n, written, most);
+    return e == error::none && written != out_n ? error::argument : e;
 }
 
 error table_set::convert_units_into(int width, const void* units, std::size_t n, int out_width, void* out,
@@ -119,6 +116,7 @@ error table_set::convert_units_into(int width, const void* units, std::size_t n,
         return e;
     if ((out_width != 1 && out_width != 2 && out_width != 4) || (!out && room != 0))
         return error::argument;
+    // Never past the room given: a room or width that does not fit the text is refused.
     unit_measure written;
     bool fits = ::convert_units(*data_->tables, *data_->units, width, units, n, out_width, out, room, written);
     out_n = written.length;
