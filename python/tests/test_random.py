@@ -5,6 +5,7 @@ import random
 
 import pytest
 import zenfold
+from zenfold._resolve import table_tools
 
 # Characters of each code-unit width, with the sets' own and sound marks,
 # so that joined pairs meet in the text.
@@ -34,15 +35,7 @@ def random_set(rng):
 def model(entries, text):
     """zenfold's conversion in plain Python: at each place a joined pair
     first, else the character by itself (zenfold-tables' own model)."""
-    out, i = [], 0
-    while i < len(text):
-        if i + 1 < len(text) and text[i:i + 2] in entries:
-            out.append(entries[text[i:i + 2]])
-            i += 2
-        else:
-            out.append(entries.get(text[i], text[i]))
-            i += 1
-    return "".join(out)
+    return table_tools().table.convert(entries, text)
 
 
 def test_sets():

@@ -39,16 +39,16 @@ def table_tools():
         if _tools is None:
             folder = os.path.join(_here(_where.TOOLS), "zenfold_tables")
             name = __package__ + "._tables"
-            spec = importlib.util.spec_from_file_location(name, os.path.join(folder, "__init__.py"),
-                                                          submodule_search_locations=[folder])
-            if spec is None:
+            found = importlib.util.spec_from_file_location(name, os.path.join(folder, "__init__.py"),
+                                                           submodule_search_locations=[folder])
+            if found is None:
                 raise ImportError(f"zenfold-tables' modules are not in {folder}")
-            module = importlib.util.module_from_spec(spec)
+            module = importlib.util.module_from_spec(found)
             sys.modules[name] = module
             writes = sys.dont_write_bytecode
             sys.dont_write_bytecode = True
             try:
-                spec.loader.exec_module(module)
+                found.loader.exec_module(module)
                 for part in ("common", "encodings", "files", "groups", "table"):
                     importlib.import_module(name + "." + part)
             except BaseException as e:
