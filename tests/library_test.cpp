@@ -6,6 +6,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/stat.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -182,6 +183,10 @@ TEST(Library, ErrorsAreValues)
     EXPECT_EQ(errno, ENOENT);
     EXPECT_EQ(zenfold::table_set::load(TABLES + "all/utf-8/zenkaku.def", o, set), zenfold::error::tables);
     EXPECT_EQ(errno, ENOTDIR);
+    temp_dir unreadable; // a table file that cannot be read: here a folder
+    ASSERT_EQ(mkdir(unreadable.file("zenkaku.def").c_str(), 0700), 0);
+    EXPECT_EQ(zenfold::table_set::load(unreadable.path, o, set), zenfold::error::tables);
+    EXPECT_EQ(errno, EISDIR);
     EXPECT_FALSE(set.loaded());
 
     zenfold::converter conv;

@@ -21,7 +21,7 @@ int load_table_set(const char* folder, const encoding& enc, int table_lines,
     error = error != 0 ? error : hankaku_error;
     index_tables(*t, enc);
     out = std::move(t);
-    return 0;
+    return error;
 }
 
 void prepare_converter(text_converter& c, std::shared_ptr<const conversion_tables> t, const encoding& enc,
