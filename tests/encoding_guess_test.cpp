@@ -65,7 +65,13 @@ TEST(EncodingGuess, TellsEachEncodingOrSaysItCannot)
         // ＡＢＣ　カナ１ in EUC-JP: as half-width kana, punctuation at every other byte
         {"\xa3\xc1\xa3\xc2\xa3\xc3\xa1\xa1\xa5\xab\xa5\xca\xa3\xb1", euc_jp},
         {"\xa4\xb2\xa4\xb3", unknown},                 // ､ｲ､ｳ: too few to tell
-        {"\xbc\xde\xae\xdd\xa4\xc3\xde\xb0\xc0\xa1", unknown}, // ｼﾞｮﾝ､ﾃﾞｰﾀ｡
+        // ｼﾞｮﾝ､ﾃﾞｰﾀ｡: AE DD is no character in EUC-JP
+        {"\xbc\xde\xae\xdd\xa4\xc3\xde\xb0\xc0\xa1", shift_jis},
+        // ｦｹｯﾀ､ﾉ･･ｦｽﾙ｡: well-formed EUC-JP of its kana rows, but A6 B9 and
+        // AF C0 are no characters there
+        {"\xa6\xb9\xaf\xc0\xa4\xc9\xa5\xa5\xa6\xbd\xd9\xa1\n", shift_jis},
+        {"\x8f\xa2\xa1\xa4\xa2", shift_jis}, // a JIS X 0212 code no character takes, then あ
+        {"\x8f\xa2\xaf\xa4\xa2", unknown},   // JIS X 0212's ˘ then あ, or a kanji and ｯ､｢
         // ｶﾅ in EUC-JP, or two common kanji in Shift_JIS; with あ too
         {"AB \x8e\xb6\x8e\xc5\r\n", unknown},
         {"\x8e\xb6\x8e\xc5\xa4\xa2", unknown},
@@ -90,12 +96,15 @@ TEST(EncodingGuess, StrayBytesAreNoise)
         for (char c : text)
             noisy += c == '\n' ? std::string("\xff\n") : std::string(1, c);
         EXPECT_EQ((int)guess(noisy), (int)unknown) << "a stray byte on every line";
-        // In a short piece a stray byte may leave it untold, never another encoding.
+        // In a short piece a stray byte may leave it untold, or read in
+        // another encoding that the bytes are valid in, never in one they are not.
         for (const char* stray : {"\x80", "\x82", "\xa4", "\xe3", "\xff"}) {
             std::string piece = japanese(e, 1);
             for (std::size_t at = 0; at <= piece.size(); ++at) {
-                guessed_encoding got = guess(piece.substr(0, at) + stray + piece.substr(at));
-                EXPECT_TRUE(got == e || got == unknown) << (int)e << " stray " << show_bytes(stray) << " at " << at;
+                guess_counts counts = counted(piece.substr(0, at) + stray + piece.substr(at));
+                guessed_encoding got = guess_from(counts);
+                EXPECT_TRUE(got == e || got == unknown || counts_reading(counts, got).invalid == 0)
+                    << (int)e << " stray " << show_bytes(stray) << " at " << at;
             }
         }
     }
@@ -121,9 +130,9 @@ TEST(EncodingGuess, PiecesCountAsTheWhole)
     }
 }
 
-// The locale's encoding first: taken where the bytes read as text in it
-// and the guess names no other; half-width kana of the other encoding only
-// in their own locale.
+// The locale's encoding first: taken where the bytes are valid in it and
+// tell no other by themselves, in each locale alike; a reading with an
+// invalid byte never beats a valid one, the locale's or another.
 TEST(EncodingGuess, TheLocalesEncodingFirst)
 {
     struct {
@@ -137,17 +146,24 @@ TEST(EncodingGuess, TheLocalesEncodingFirst)
         {japanese(euc_jp, 2), shift_jis, euc_jp},
         {"\xb6\xc0\xb6\xc5", shift_jis, shift_jis}, // ｶﾀｶﾅ
         {"\xb6\xc0\xb6\xc5", utf8, unknown},
-        {"\xb6\xc0\xb6\xc5", euc_jp, unknown},
+        {"\xb6\xc0\xb6\xc5", euc_jp, euc_jp}, // or 間惇 in EUC-JP: the locale's
         {"\xa3\xc1\xa3\xc2\xa3\xc3", euc_jp, euc_jp}, // ＡＢＣ as EUC-JP writes them
         {"\xa3\xc1\xa3\xc2\xa3\xc3", utf8, euc_jp},
-        {"\xa3\xc1\xa3\xc2", euc_jp, unknown},      // ＡＢ, or ｣ﾁ｣ﾂ: too few to tell
+        {"\xa3\xc1\xa3\xc2", euc_jp, euc_jp},       // ＡＢ, or ｣ﾁ｣ﾂ: the locale's
+        {"\xa3\xc1\xa3\xc2", utf8, unknown},        // too few to tell
+        {"\xa3\xc1\n\xa5\xac", euc_jp, euc_jp},      // Ａ and ガ on two lines
+        {"\xa3\xc1\xa3\xc2\xa3\xc3", shift_jis, shift_jis}, // ｣ﾁ｣ﾂ｣ﾃ in its own locale
+        // ｦｹｯﾀ､ﾉ･･ｦｽﾙ｡: invalid EUC-JP in every locale
+        {"\xa6\xb9\xaf\xc0\xa4\xc9\xa5\xa5\xa6\xbd\xd9\xa1\n", shift_jis, shift_jis},
+        {"\xa6\xb9\xaf\xc0\xa4\xc9\xa5\xa5\xa6\xbd\xd9\xa1\n", euc_jp, shift_jis},
+        {japanese(euc_jp, 2), euc_jp, euc_jp},
         {"\xa4\xa2", shift_jis, shift_jis},            // あ, or ､｢: the locale's
         {japanese(utf8, 1), shift_jis, utf8},        // UTF-8 is UTF-8 in any locale
         {japanese(utf8, 1), euc_jp, utf8},
         {"caf\xc3\xa9", utf8, utf8},                   // café, or cafﾃｩ: the locale's
         {"caf\xc3\xa9", shift_jis, shift_jis},
         {"AB \x8e\xb6\x8e\xc5\r\n", euc_jp, euc_jp}, // ｶﾅ as EUC-JP writes them
-        {"AB \x8e\xb6\x8e\xc5\r\n", shift_jis, unknown},
+        {"AB \x8e\xb6\x8e\xc5\r\n", shift_jis, shift_jis}, // or two kanji: the locale's
         {"AB \x8e\xb6\x8e\xc5\r\n", utf8, unknown},
         {"\xb1\xa4\xb2\xa4\xb3\xa1", shift_jis, shift_jis}, // ｱ､ｲ､ｳ｡: the locale settles it
         {"\xb1\xa4\xb2\xa4\xb3\xa1", utf8, unknown},

@@ -125,9 +125,13 @@ class OwnEncoding(InFolder):
                 self.assertRegex(done.stderr.decode(), rf"^zenfold-with: {message}\n\Z")
 
     def test_the_locales_encoding_first(self):
-        # ＡＢ in EUC-JP (A3C1 A3C2) are Shift_JIS half-width kana too: the locale tells.
+        # ＡＢ in EUC-JP (A3C1 A3C2) are Shift_JIS half-width kana too: the
+        # locale tells, an EUC-JP locale as a Shift_JIS one does.
         euc = "ＡＢ".encode("euc_jp")
-        self.assertEqual(zenfold_with(["all"], euc, LANG="ja_JP.eucJP").returncode, 1)
+        for text, half in (("ＡＢ", "AB"), ("Ａ\nガ", "A\nｶﾞ")):
+            self.assertEqual(zenfold_with(["all"], text.encode("euc_jp"), LANG="ja_JP.eucJP").stdout,
+                             half.encode("euc_jp"))
+            self.assertEqual(zenfold_with(["all"], text.encode("euc_jp"), **SJIS).stdout, text.encode("euc_jp"))
         self.assertEqual(zenfold_with(["all"], euc + "Ｃ".encode("euc_jp"), LANG="ja_JP.eucJP").stdout, b"ABC")
         self.assertEqual(zenfold_with(["all"], euc, **UTF8).returncode, 1)
         # を in EUC-JP (A4 F2) is ､ and a cut character in Shift_JIS: at the

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "valid_codes.h"
 
 // JIS X 0208 rows of hiragana (4), katakana (5) and level-1 kanji (16 to 47).
 static bool likely_row(int row) { return row == 4 || row == 5 || (row >= 16 && row <= 47); }
@@ -12,7 +13,8 @@ static bool likely_row(int row) { return row == 4 || row == 5 || (row >= 16 && r
 static bool in(unsigned char b, unsigned char low, unsigned char high) { return b >= low && b <= high; }
 
 // Each step takes one byte in one reading. A byte that breaks a character
-// makes the character's bytes invalid and begins anew.
+// makes the character's bytes invalid and begins anew; a whole code that
+// no character takes is one invalid character.
 static void utf8_step(guess_counts& g, unsigned char b)
 {
     if (g.utf8_need > 0) {
@@ -61,6 +63,10 @@ static void sjis_step(guess_counts& g, unsigned char b)
         unsigned char lead = g.sjis_lead;
         g.sjis_lead = 0;
         if (in(b, 0x40, 0x7e) || in(b, 0x80, 0xfc)) {
+            if (!cp932_pair_valid(lead, b)) {
+                ++g.sjis.invalid;
+                return;
+            }
             int row = (lead <= 0x9f ? lead - 0x81 : lead - 0xc1) * 2 + (b >= 0x9f ? 2 : 1);
             count_two_bytes(g.sjis, lead == 0x8e || lead == 0x8f, row);
             return;
@@ -81,7 +87,17 @@ static void euc_step(guess_counts& g, unsigned char b)
 {
     if (g.euc_need > 0) {
         if (g.euc_lead == 0x8e ? in(b, 0xa1, 0xdf) : in(b, 0xa1, 0xfe)) {
+            if (g.euc_lead == 0x8f && g.euc_need == 2) {
+                g.euc_second = b;
+                --g.euc_need;
+                return;
+            }
             if (--g.euc_need == 0) {
+                if ((g.euc_lead == 0x8f && !euc_0212_valid(g.euc_second, b)) ||
+                    (g.euc_lead >= 0xa1 && !euc_pair_valid(g.euc_lead, b))) {
+                    ++g.euc.invalid;
+                    return;
+                }
                 count_two_bytes(g.euc, g.euc_lead == 0x8e || g.euc_lead == 0x8f, g.euc_lead - 0xa0);
                 g.euc.low_rows += in(g.euc_lead, 0xa1, 0xa8);
             }

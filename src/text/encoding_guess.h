@@ -7,7 +7,7 @@ enum class guessed_encoding { utf8, shift_jis, euc_jp, unknown };
 
 // One reading of the bytes in one encoding.
 struct guess_reading {
-    long long invalid = 0;    // bytes that begin no character there
+    long long invalid = 0;    // bytes that begin no character there, and codes no character takes
     long long multibyte = 0;  // characters of bytes above 0x7F
     long long characters = 0; // two-byte characters (Shift_JIS, EUC-JP), but those led by 0x8E or 0x8F
     long long likely = 0;     // of them, kana and level-1 kanji
@@ -29,6 +29,7 @@ struct guess_counts {
     unsigned char sjis_lead = 0;  // a lead byte waiting for its trail
     unsigned char euc_lead = 0;   // a lead byte, and the bytes still to come
     int euc_need = 0;
+    unsigned char euc_second = 0; // after 8F, the second byte
     unsigned char start[4] = {}; // the first bytes, for a byte order mark
     int start_length = 0;
 };

@@ -37,20 +37,30 @@ static guessed_encoding by_likely_characters(const guess_counts& g)
 // Valid UTF-8 that only UTF-8 makes: three- and four-byte characters.
 static bool surely_utf8(const guess_counts& g) { return g.utf8.invalid == 0 && (!g.high || g.utf8_long > 0); }
 
+static bool valid(const guess_reading& r) { return r.invalid == 0; }
+
 // Whether a reading that is not text may still be the encoding, with a
 // stray byte or two in a piece too short to outweigh them: at least two
 // characters above 0x7F for each invalid byte.
 static bool nearly_text(const guess_reading& r) { return r.invalid * 2 < r.multibyte; }
 
-guessed_encoding guess_from(const guess_counts& g)
+// The one of the readings taken (valid ones, or where none is, those that
+// read as text) that the bytes tell, or unknown.
+static guessed_encoding among(const guess_counts& g, bool utf8, bool sjis, bool euc)
 {
-    if (surely_utf8(g))
-        return guessed_encoding::utf8;
-    bool utf8 = reads_as_text(g.utf8);
-    bool sjis = reads_as_text(g.sjis);
-    bool euc = reads_as_text(g.euc);
     if (utf8)
         return sjis || euc ? guessed_encoding::unknown : guessed_encoding::utf8;
+    if (sjis && euc)
+        return by_likely_characters(g);
+    return sjis ? guessed_encoding::shift_jis : euc ? guessed_encoding::euc_jp : guessed_encoding::unknown;
+}
+
+// Where no reading is valid: the readings that hold text with a stray byte
+// now and then, when one clearly wins.
+static guessed_encoding among_noisy(const guess_counts& g)
+{
+    bool sjis = reads_as_text(g.sjis);
+    bool euc = reads_as_text(g.euc);
     // UTF-8 of three-byte characters with a stray byte can read as
     // Shift_JIS text too: no answer then.
     if ((sjis || euc) && nearly_text(g.utf8) && g.utf8_long > 0)
@@ -59,9 +69,20 @@ guessed_encoding guess_from(const guess_counts& g)
     // (EUC-JP with a stray byte) goes by their characters too. (Not for
     // half-width kana alone: an EUC-JP reading broken by a run of odd
     // length is no stray byte.)
-    if (sjis && (euc || (nearly_text(g.euc) && !g.only_half_width)))
+    if (sjis && !euc && nearly_text(g.euc) && !g.only_half_width)
         return by_likely_characters(g);
-    return sjis ? guessed_encoding::shift_jis : euc ? guessed_encoding::euc_jp : guessed_encoding::unknown;
+    return among(g, reads_as_text(g.utf8), sjis, euc);
+}
+
+static bool any_valid(const guess_counts& g) { return valid(g.utf8) || valid(g.sjis) || valid(g.euc); }
+
+guessed_encoding guess_from(const guess_counts& g)
+{
+    if (surely_utf8(g))
+        return guessed_encoding::utf8;
+    if (any_valid(g))
+        return among(g, valid(g.utf8), valid(g.sjis), valid(g.euc));
+    return among_noisy(g);
 }
 
 const guess_reading& counts_reading(const guess_counts& g, guessed_encoding e)
@@ -76,18 +97,24 @@ guessed_encoding guess_with_first(const guess_counts& g, guessed_encoding first)
         return guess;
     if (!g.high)
         return first;
-    // The bytes name another encoding, or the locale's cannot read them.
-    if ((guess != guessed_encoding::unknown && guess != first) || !reads_as_text(counts_reading(g, first)))
+    // UTF-8's long characters tell it in any locale. (A file found to be
+    // such UTF-8 has no other reading counted.)
+    if (surely_utf8(g))
+        return guessed_encoding::utf8;
+    const guess_reading& own = counts_reading(g, first);
+    if (valid(own)) {
+        // Valid in the locale's encoding: read in it, unless two-byte
+        // characters far likelier in the other tell that one; the share of
+        // EUC-JP's rows among half-width kana is no such sign.
+        bool told = guess != guessed_encoding::unknown && guess != first && !g.only_half_width;
+        return told ? guess : first;
+    }
+    // Another reading is valid: only such a one is ever taken.
+    if (any_valid(g))
         return guess;
-    // What the bytes leave open between Shift_JIS and EUC-JP.
-    bool sjis_half_width = g.only_half_width && reads_as_text(g.sjis) && reads_as_text(g.euc);
-    bool euc_half_width = g.sjis.characters == 0 && g.sjis.led_8e_8f > 0 && reads_as_text(g.euc);
-    // (Bytes of only half-width kana hold no 8E: the two never meet.)
-    if (first == guessed_encoding::euc_jp && sjis_half_width && !euc_rows_of_kana(g.euc))
-        return guessed_encoding::unknown;
-    if (first == guessed_encoding::shift_jis && euc_half_width)
-        return guessed_encoding::unknown;
-    return first;
+    // None is: the locale's, if it holds text with a stray byte and the
+    // bytes name no other.
+    return reads_as_text(own) && (guess == guessed_encoding::unknown || guess == first) ? first : guess;
 }
 
 static const struct {
