@@ -88,8 +88,9 @@ class OwnEncoding(InFolder):
 
     def test_short_half_width_kana(self):
         """ｶﾀｶﾅ, ﾃﾞｰﾀ, ｺｰﾋｰ, ｱ in Shift_JIS: never read as EUC-JP; Shift_JIS
-        in a Shift_JIS locale, cannot tell in a UTF-8 one, but where their
-        count of bytes is odd, which EUC-JP cannot end on (ｱ, ｺｰﾋｰｶ)."""
+        in a Shift_JIS locale, cannot tell in a UTF-8 one (then passed as
+        they are), but where their count of bytes is odd, which EUC-JP
+        cannot end on (ｱ, ｺｰﾋｰｶ)."""
         for word, wide, told in (("ｶﾀｶﾅ", "カタカナ", False), ("ﾃﾞｰﾀ", "データ", False), ("ｺｰﾋｰ", "コーヒー", False),
                                  ("ｱ", "ア", True), ("ｺｰﾋｰｶ", "コーヒーカ", True)):
             with self.subTest(word=word):
@@ -98,7 +99,7 @@ class OwnEncoding(InFolder):
                 if told:
                     self.assertEqual((done.returncode, done.stdout.decode("cp932")), (0, wide))
                 else:
-                    self.assertEqual((done.returncode, done.stdout), (1, b""))
+                    self.assertEqual((done.returncode, done.stdout), (1, data))
                     self.assertIn(b"cannot tell its encoding", done.stderr)
                 done = zenfold_with(["--guess"], data)
                 self.assertEqual((done.returncode, done.stdout), (0, b"-: cp932\n") if told else (1, b""))
@@ -106,23 +107,57 @@ class OwnEncoding(InFolder):
                 self.assertEqual((done.returncode, done.stdout.decode("cp932")), (0, wide))
 
     def test_what_cannot_be_guessed_is_named(self):
+        """Named on standard error; on standard output, what can be read is
+        still there as it is, in its place among the other inputs."""
         utf16 = "ＡＢＣ\n".encode("utf-16")
-        cases = [(["--guess", self.dir], f"{self.dir}: Is a directory"),
-                 (["-e", "auto", "all", self.dir], f"{self.dir}: Is a directory"),
-                 (["all", self.dir], f"{self.dir}: Is a directory"),
-                 (["--guess", "/dev/null"], "/dev/null: a device, whose encoding cannot be told; name it with -e"),
+        utf32 = "ＡＢＣ\n".encode("utf-32-be")
+        utf32bom = "ＡＢＣ\n".encode("utf-32")
+        cases = [(["--guess", self.dir], f"{self.dir}: Is a directory", b""),
+                 (["-e", "auto", "all", self.dir], f"{self.dir}: Is a directory", b""),
+                 (["all", self.dir], f"{self.dir}: Is a directory", b""),
                  (["all", self.path("utf16", utf16)],
                   rf"{self.dir}/utf16: UTF-16 text \(by its byte order mark\) is not a supported encoding; "
-                  "zenfold knows UTF-8, SJIS, EUC-JP, .*"),
-                 (["all", self.path("utf32", "ＡＢＣ\n".encode("utf-32-be"))],
-                  f"{self.dir}/utf32: cannot tell its encoding .*"),
-                 (["all", self.path("utf32bom", "ＡＢＣ\n".encode("utf-32"))],
-                  f"{self.dir}/utf32bom: UTF-32 text .*")]
-        for args, message in cases:
+                  "zenfold knows UTF-8, SJIS, EUC-JP, .*", utf16),
+                 (["all", self.path("utf32", utf32)], f"{self.dir}/utf32: cannot tell its encoding .*", utf32),
+                 (["all", self.path("utf32bom", utf32bom)], f"{self.dir}/utf32bom: UTF-32 text .*", utf32bom)]
+        for args, message, passed in cases:
             with self.subTest(args=args):
                 done = zenfold_with(args, **UTF8)
-                self.assertEqual((done.returncode, done.stdout), (1, b""))
+                self.assertEqual((done.returncode, done.stdout), (1, passed))
                 self.assertRegex(done.stderr.decode(), rf"^zenfold-with: {message}\n\Z")
+        # Among other inputs, in a pipeline that does not look at the exit status.
+        kana = "ｶﾀｶﾅ\r\n".encode("cp932")  # Shift_JIS, or EUC-JP kanji: cannot tell
+        names = [self.path("a.txt", "ＡＢ\n".encode()), self.path("kana.txt", kana),
+                 self.path("c.txt", "ＡＢＣ\r\n".encode("euc_jp"))]
+        done = zenfold_with(["all", *names], **UTF8)
+        self.assertEqual((done.returncode, done.stdout), (1, b"AB\n" + kana + b"ABC\r\n"))
+        self.assertEqual(done.stderr.decode(), f"zenfold-with: {names[1]}: cannot tell its encoding "
+                                               "(UTF-8, Shift_JIS or EUC-JP); name it with -e\n")
+        done = zenfold_with(["-c", "all", names[1]], **UTF8)  # zenfold's text mode, no character replaced
+        self.assertEqual((done.returncode, done.stdout), (1, kana))
+        self.assertEqual(zenfold_with(["all"], kana * 3, **UTF8).stdout, kana * 3)  # a pipe's too
+
+    def test_devices_are_read_as_streams(self):
+        """/dev/null is empty input, guessed or named, as standard input or
+        FILE: what an empty pipe gives."""
+        empty = self.path("empty", b"")
+        with open(os.devnull, "rb") as null:
+            for args in (["all"], ["-e", "sjis", "all"], ["-c", "all"], ["all", "/dev/null"], ["all", "-", "/dev/null"]):
+                with self.subTest(args=args):
+                    done = subprocess.run(program(ZENFOLD_WITH, *args), stdin=null, capture_output=True,
+                                          env=plain_env(**UTF8))
+                    expected = zenfold_with(["-" if a == "/dev/null" else a for a in args], **UTF8).stdout
+                    self.assertEqual((done.returncode, done.stdout, done.stderr), (0, expected, b""))
+        for args in (["--guess", "/dev/null"], ["--guess", empty]):
+            done = zenfold_with(args, **UTF8)
+            self.assertEqual((done.returncode, done.stdout.decode()), (0, f"{args[1]}: utf-8\n"))
+        # A device goes on: its first bytes judged, as a pipe's.
+        zero = subprocess.Popen(program(ZENFOLD_WITH, "all", "/dev/zero"), stdout=subprocess.PIPE, env=plain_env(**UTF8))
+        try:
+            self.assertEqual(zero.stdout.read(200000), bytes(200000))
+        finally:
+            zero.kill()
+            zero.wait()
 
     def test_the_locales_encoding_first(self):
         # ＡＢ in EUC-JP (A3C1 A3C2) are Shift_JIS half-width kana too: the
@@ -177,7 +212,8 @@ class OwnEncoding(InFolder):
         for args in (["./mine", "sjis.txt"], ["-e", "sjis", "./mine", "sjis.txt"], ["-i", "./mine", "sjis.txt"]):
             with self.subTest(args=args):
                 done = zenfold_with(args, cwd=self.dir, **UTF8)
-                self.assertEqual((done.returncode, done.stdout), (1, b""))
+                passed = b"" if "-i" in args else read(sjis) # on standard output, as it is
+                self.assertEqual((done.returncode, done.stdout), (1, passed))
                 self.assertEqual(done.stderr.decode(), "zenfold-with: ./mine: its tables are UTF-8, the text is Shift_JIS\n")
                 self.assertEqual(read(sjis), "テスト｡ＡＢＣ\n".encode("cp932"))
         self.assertEqual(zenfold_with(["./mine"], "ｱＡＢＣ".encode(), cwd=self.dir, **UTF8).stdout, "ｱabc".encode())

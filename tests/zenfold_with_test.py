@@ -286,7 +286,7 @@ class Guessing(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             write_set(os.path.join(tmp, "mine", "utf-8"), "Ａ\n", "a\n")
             done, _ = zenfold_with(["-e", "auto", "./mine", "-"], "ＡＢ".encode("cp932"), cwd=tmp)
-            self.assertEqual((done.returncode, done.stdout), (1, b""))
+            self.assertEqual((done.returncode, done.stdout), (1, "ＡＢ".encode("cp932")))
             self.assertEqual(done.stderr.decode(), 'zenfold-with: -: set "./mine" has no tables for encoding cp932; '
                                                    "make them with zenfold-tables -e cp932\n")
             self.assertEqual(ok(self, ["-e", "auto", tmp + "/mine"], "ＡＢ".encode()), "aＢ".encode())

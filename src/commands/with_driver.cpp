@@ -161,6 +161,47 @@ static bool convert_input(const char* name, in_place_file& file)
     return true;
 }
 
+// Writes the rest of input to standard output as it is read, no character
+// replaced: an input with no tables for it is never missing from the
+// output. Returns false after a write error, which ends the run.
+static bool pass_input(const char* name)
+{
+    output.raw = input.raw;
+    do {
+        if (!write_text(output, input.buf + input.pos, input.end - input.pos))
+            return false;
+        input.pos = input.end;
+    } while (fill_text_input(input));
+    if (input.error != 0)
+        say({name, ": ", std::strerror(input.error)});
+    return true;
+}
+
+// What is done with an opened input: converted, nothing more (--guess has
+// said its encoding), passed as it is (no tables for it), or nothing (it
+// cannot be read).
+enum class prepared { convert, done, pass, failed };
+
+// Finds the encoding of the opened input and loads its tables, reporting
+// what stands in the way.
+static prepared prepare_input(const char* name, text_encoding_choice& enc)
+{
+    if (chosen.automatic || chosen.locale_first) {
+        guess_outcome outcome = guess_input_encoding(input, name, chosen, enc);
+        if (outcome != guess_outcome::told)
+            return outcome == guess_outcome::failed ? prepared::failed : prepared::pass;
+        if (options.mode == with_mode::guess) {
+            std::printf("%s: %s\n", name, enc.folder);
+            return prepared::done;
+        }
+    }
+    char prefix[PATH_MAX + 2];
+    std::snprintf(prefix, sizeof prefix, "%s: ", name);
+    // A plain folder's files are read in the text's encoding: they must be in it.
+    bool ready = use_tables(enc, prefix) && (!set.plain || plain_tables_fit(set.path, options.set, enc));
+    return ready ? prepared::convert : prepared::pass;
+}
+
 // Converts, rewrites, checks or guesses one input. Returns false when the
 // run must stop: standard output failed.
 static bool process(const char* name)
@@ -173,27 +214,24 @@ static bool process(const char* name)
     }
     input.raw = keep_line_ends;
     text_encoding_choice enc = chosen;
-    bool ok = true;
-    if (chosen.automatic || chosen.locale_first) {
-        ok = guess_input_encoding(input, name, chosen, enc);
-        if (ok && options.mode == with_mode::guess)
-            std::printf("%s: %s\n", name, enc.folder);
-        if (!ok)
-            fail(trouble);
-        ok = ok && options.mode != with_mode::guess;
-    }
-    char prefix[PATH_MAX + 2];
-    std::snprintf(prefix, sizeof prefix, "%s: ", name);
-    if (ok && !use_tables(enc, prefix)) {
-        ok = false;
+    bool go_on = true;
+    switch (prepare_input(name, enc)) {
+    case prepared::convert:
+        go_on = convert_input(name, file);
+        break;
+    case prepared::pass:
+        // Named, and on standard output still in its place, unchanged;
+        // -i leaves the file as it is.
         fail(trouble);
-    }
-    // A plain folder's files are read in the text's encoding: they must be in it.
-    if (ok && set.plain && !plain_tables_fit(set.path, options.set, enc)) {
-        ok = false;
+        if (options.mode == with_mode::convert)
+            go_on = pass_input(name);
+        break;
+    case prepared::failed:
         fail(trouble);
+        break;
+    case prepared::done:
+        break;
     }
-    bool go_on = !ok || convert_input(name, file);
     abandon_in_place(file); // closes what is left open
     close_input();
     return go_on;

@@ -40,7 +40,7 @@ static bool count_input(text_input& in, const char* name, guess_counts& counts)
         say({name, ": ", std::strerror(EISDIR)});
         return false;
     }
-    if ((S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) && !isatty(in.fd)) {
+    if (S_ISBLK(st.st_mode)) {
         say({name, ": a device, whose encoding cannot be told; name it with -e"});
         return false;
     }
@@ -67,21 +67,21 @@ static guessed_encoding first_of(const text_encoding_choice& chosen)
     return chosen.locale_first ? guess_of_folder(chosen.folder) : guessed_encoding::unknown;
 }
 
-bool guess_input_encoding(text_input& in, const char* name, const text_encoding_choice& chosen,
-                          text_encoding_choice& enc)
+guess_outcome guess_input_encoding(text_input& in, const char* name, const text_encoding_choice& chosen,
+                                   text_encoding_choice& enc)
 {
     enc = chosen;
     if (chosen.locale_first && isatty(in.fd))
-        return true; // typed in the terminal's encoding
+        return guess_outcome::told; // typed in the terminal's encoding
     guess_counts counts;
     if (!count_input(in, name, counts))
-        return false;
+        return guess_outcome::failed;
     guessed_encoding first = first_of(chosen);
     guessed_encoding guess = guess_with_first(counts, first);
     if (chosen.locale_first && first == guessed_encoding::unknown) {
         // A locale of another encoding keeps it, unless the text is UTF-8.
         if (!(counts.high && counts.utf8.invalid == 0))
-            return true;
+            return guess_outcome::told;
         guess = guessed_encoding::utf8;
     }
     if (guess == guessed_encoding::unknown) {
@@ -89,10 +89,10 @@ bool guess_input_encoding(text_input& in, const char* name, const text_encoding_
             say({name, ": ", form, " text (by its byte order mark) is not a supported encoding; ", known_encodings()});
         else
             say({name, ": cannot tell its encoding (UTF-8, Shift_JIS or EUC-JP); name it with -e"});
-        return false;
+        return guess_outcome::untold;
     }
     choose_folder_encoding(guessed_folder(guess), enc);
-    return true;
+    return guess_outcome::told;
 }
 
 // Counts the bytes of the file folder/name, if there is one.

@@ -6,13 +6,18 @@
 #include "text_input.h"
 #include "with_encoding.h"
 
+// What became of a guess: an encoding, none that the bytes tell (the
+// input is readable as it is), or an input that cannot be read.
+enum class guess_outcome { told, untold, failed };
+
 // Guesses the encoding of in, opened and not yet read, and sets enc to it.
 // A regular file is read whole (its offset left as it is); a stream's
-// first GUESS_BYTES stay in in's buffer to be converted. Standard input
-// from a terminal takes the locale's encoding by default. Returns false
-// after reporting, "name: ...", when the input cannot be read or is a
-// folder or device, or its encoding cannot be told.
-bool guess_input_encoding(text_input& in, const char* name, const text_encoding_choice& chosen,
+// (a pipe's, a character device's) first GUESS_BYTES stay in in's buffer
+// to be converted. Standard input from a terminal takes the locale's
+// encoding by default. Reports, "name: ...", an encoding that cannot be
+// told (untold), and an input that cannot be read or is a folder or a
+// block device (failed).
+guess_outcome guess_input_encoding(text_input& in, const char* name, const text_encoding_choice& chosen,
                           text_encoding_choice& enc);
 
 // Whether the files of the plain table folder are text in enc: valid
