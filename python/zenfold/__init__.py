@@ -58,6 +58,9 @@ the whole, byte for byte what zenfold-with writes.
 The encoding guess
     guess(data) -> "utf-8", "cp932", "euc-jp" or None
 
+names an encoding that the bytes are valid in, never one with an invalid
+byte while another reads them with none; None when the bytes do not tell.
+
 Errors
     ValueError for an unknown set, group or encoding, or bytes whose
     encoding cannot be told; OSError for a folder that cannot be read;

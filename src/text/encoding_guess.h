@@ -44,35 +44,41 @@ void end_guess_input(guess_counts& counts);
 
 // Whether a reading holds text: no invalid byte, or so few among its
 // characters above 0x7F that they are stray bytes in real text (at most
-// one per GUESS_NOISE_SHARE of them).
+// one per GUESS_NOISE_SHARE of them). The guess counts on it only where no
+// reading is valid.
 inline constexpr long long GUESS_NOISE_SHARE = 32;
 inline bool reads_as_text(const guess_reading& r) { return r.invalid * GUESS_NOISE_SHARE <= r.multibyte; }
 
 // The guess of -e auto. ASCII only, or valid UTF-8 throughout with a
 // character of three or four bytes: UTF-8. (UTF-8 of two-byte characters
 // alone may be Shift_JIS half-width kana too: ﾅｲ is C5 B2.) Else the one
-// encoding of the three whose reading holds text; where
-// Shift_JIS and EUC-JP both do, the one whose two-byte characters fall
-// more than twice as often among kana and level-1 kanji, as long as each
-// reading has such characters; else unknown. Bytes that are all Shift_JIS
-// half-width kana are EUC-JP two-byte characters too: they are EUC-JP only
-// when three or more, and two thirds, of those characters are of EUC-JP's
-// rows of symbols, full-width letters and kana (ＡＢＣ, カナ, あい), which
-// half-width kana text makes only with its punctuation and small kana at
-// every other byte. A character cut at the end of the bytes read counts
-// against none (end_guess_input makes it a fault at the end of the input).
+// encoding of the three whose reading is valid (no invalid byte, and no
+// code that no character takes): a reading with an invalid byte is never
+// chosen while another is valid. Where Shift_JIS and EUC-JP both are, the
+// one whose two-byte characters fall more than twice as often among kana
+// and level-1 kanji, as long as each reading has such characters; else
+// unknown. Bytes that are all Shift_JIS half-width kana are EUC-JP
+// two-byte characters too: they are EUC-JP only when three or more, and
+// two thirds, of those characters are of EUC-JP's rows of symbols,
+// full-width letters and kana (ＡＢＣ, カナ, あい), which half-width kana
+// text makes only with its punctuation and small kana at every other byte.
+// Only where no reading is valid, the same among the readings that hold
+// text with stray bytes (reads_as_text), when one clearly wins. A character
+// cut at the end of the bytes read counts against none (end_guess_input
+// makes it a fault at the end of the input).
 guessed_encoding guess_from(const guess_counts& counts);
 guessed_encoding guess_encoding(const unsigned char* p, std::size_t n);
 
-// The guess with the locale's encoding first: the bytes are read in
-// `first` when its reading holds text and the guess names no other. What
-// the bytes leave open, the locale settles: bytes that are all Shift_JIS
-// half-width kana are Shift_JIS in a Shift_JIS locale, and EUC-JP in an
-// EUC-JP locale only where they hold EUC-JP's rows of symbols, letters
-// and kana (unknown else); EUC-JP half-width kana (8E xx, Shift_JIS kanji
-// too) are EUC-JP in an EUC-JP locale and unknown in a Shift_JIS one.
-// Bytes without one above 0x7F are first's; first may be unknown (a
-// locale of none of the three): then the guess alone.
+// The guess with the locale's encoding first: bytes valid in `first` are
+// read in it unless they name another themselves (UTF-8's long
+// characters, or two-byte characters far likelier in the other of
+// Shift_JIS and EUC-JP); what they leave open (half-width kana of either,
+// two-byte UTF-8) the locale settles, in each locale alike. Bytes that
+// are not valid in first: the guess, which takes only a valid reading
+// where there is one; where none is, first if it holds text with stray
+// bytes and the guess names no other. Bytes without one above 0x7F are
+// first's; first may be unknown (a locale of none of the three): then the
+// guess alone.
 guessed_encoding guess_with_first(const guess_counts& counts, guessed_encoding first);
 
 // The reading of one of the three encodings (UTF-8 for unknown).
