@@ -5,17 +5,25 @@ cluster: each worker imports zenfold and converts its share of the files.
     python3 dask_convert.py [options] FOLDER
 
 Each file is read in its own encoding (UTF-8, Shift_JIS or EUC-JP, told
-from its bytes as zenfold-with -e auto tells it; or the one -e names) and
-rewritten in place the way zenfold-with -i rewrites it: the new text goes
-to a temporary file beside it, which is renamed over it, with the file's
-permissions; files that would not change are not touched, and a file whose
-encoding cannot be told is named and left as it was (exit status 1). With
--o OUTPUT the results go into a tree of the same shape under OUTPUT and the
-sources stay as they are.
+from its bytes by zenfold.guess, as zenfold-with -e auto tells it; or the
+one -e names) and rewritten in place the way zenfold-with -i rewrites it:
+the new text goes to a temporary file beside it, which is renamed over it,
+with the file's permissions; files that would not change are not touched.
+A file whose encoding cannot be told, or for whose encoding the set has no
+tables, is named as zenfold-with names it and left as it was (exit status
+1). With -o OUTPUT the results go into a tree of the same shape under
+OUTPUT and the sources stay as they are; a file that is not converted is
+copied there unchanged, and named all the same.
 
-With --lines, the files (in the encoding -e names, UTF-8 by default) are a
-Dask bag of lines instead, each line converted as a str, written as numbered
-UTF-8 part files into OUTPUT: the shape of a text-cleaning stage.
+With --lines, the files are a Dask bag of lines instead, each line
+converted as a str, written as numbered UTF-8 part files into OUTPUT
+(part-0.txt, part-1.txt, ...: the shape of a text-cleaning stage). Each
+file is read in its own encoding as above, and every line keeps its end as
+it was (CR LF, LF, or none after a file's last line), so that the part
+files in their order hold the files' converted text, byte for byte in
+UTF-8. A file whose encoding cannot be told is named and passed over (exit
+status 1). The part files are written into a temporary folder in OUTPUT
+and moved into OUTPUT once all are written; when a task fails, none is.
 
 Without --scheduler a LocalCluster of two worker processes is started here.
 On a real cluster, give the scheduler's address (tcp://HOST:8786); every
@@ -24,25 +32,43 @@ files at the same path (a shared file system).
 
 Needs Debian's python3-distributed."""
 import argparse
+import codecs
 import contextlib
 import os
+import shutil
 import sys
 import tempfile
 import time
 
+import dask
 import dask.bag
-from distributed import Client, LocalCluster
+from distributed import Client, LocalCluster, wait
+
+UNTOLD = "cannot tell its encoding (UTF-8, Shift_JIS or EUC-JP); name it with -e"
+
+
+def read_file(source, encoding):
+    """A file's bytes and the encoding to read them in: the one named, or
+    for "auto" the one zenfold.guess tells (None when it cannot)."""
+    import zenfold
+    with open(source, "rb") as f:
+        data = f.read()
+    return data, zenfold.guess(data) if encoding == "auto" else encoding
 
 
 def convert_file(source, target, set_name, encoding):
     """Converts one file; returns what became of it: "converted",
-    "unchanged" or a message for a file left as it was."""
+    "unchanged" or a message naming a file that is not converted (with a
+    target of its own, copied there as it is)."""
     import zenfold
-    with open(source, "rb") as f:
-        data = f.read()
+    data, encoding = read_file(source, encoding)
     try:
+        if encoding is None:
+            raise ValueError(UNTOLD)
         result = zenfold.convert(data, set_name, encoding=encoding)
     except ValueError as e:
+        if target != source:
+            write_replacing(target, data, os.stat(source).st_mode & 0o7777)
         return f"{source}: {e}"
     if result == data and target == source:
         return "unchanged"
@@ -83,14 +109,13 @@ def files_of(folder):
     return found
 
 
-def batches(folder, names, output, most_bytes):
+def batches(paths, most_bytes):
     """The files in batches of about most_bytes each, one task each: a task
     costs the scheduler about a millisecond, a small file far less to convert."""
     batch, size = [], 0
-    for name in names:
-        source = os.path.join(folder, name)
-        batch.append((source, os.path.join(output, name) if output else source))
-        size += os.path.getsize(source)
+    for path in paths:
+        batch.append(path)
+        size += os.path.getsize(path)
         if size >= most_bytes:
             yield batch
             batch, size = [], 0
@@ -101,8 +126,10 @@ def batches(folder, names, output, most_bytes):
 def convert_tree(client, folder, output, set_name, encoding, most_bytes):
     """Converts the tree on the cluster; returns (counts, messages)."""
     names = files_of(folder)
-    futures = client.map(convert_batch, list(batches(folder, names, output, most_bytes)), set_name=set_name,
-                         encoding=encoding, pure=False)
+    sources = [os.path.join(folder, name) for name in names]
+    target_of = {s: os.path.join(output, name) if output else s for s, name in zip(sources, names)}
+    work = [[(source, target_of[source]) for source in batch] for batch in batches(sources, most_bytes)]
+    futures = client.map(convert_batch, work, set_name=set_name, encoding=encoding, pure=False)
     counts, messages = {"converted": 0, "unchanged": 0}, []
     for outcomes in client.gather(futures):
         for outcome in outcomes:
@@ -121,13 +148,64 @@ def convert_lines(bag, set_name="all"):
     return bag.map(convert)
 
 
-def convert_tree_as_lines(folder, output, set_name, encoding):
-    """The tree's files as a bag of lines, converted into OUTPUT's part files."""
+def lines_of(text):
+    """The lines of a text, each with its line end as it was: LF, CR LF,
+    or none after a last line that has none."""
+    lines = text.split("\n")
+    last = lines.pop()
+    return [line + "\n" for line in lines] + ([last] if last else [])
+
+
+def texts_of(paths, encoding):
+    """One task: a batch of files as (path, text), the text None for a file
+    whose encoding cannot be told. Bytes that are not text in the encoding
+    are kept as surrogates (surrogateescape), and written back as they were."""
+    texts = []
+    for path in paths:
+        data, read_in = read_file(path, encoding)
+        texts.append((path, None if read_in is None else data.decode(codec_of(read_in), "surrogateescape")))
+    return texts
+
+
+def codec_of(encoding):
+    """The Python codec for an encoding zenfold names: Shift_JIS is cp932 to
+    zenfold (Python's shift_jis lacks its NEC and IBM characters)."""
+    return "cp932" if encoding.lower().replace("-", "").replace("_", "") in ("sjis", "shiftjis") else encoding
+
+
+def write_part(lines, path):
+    """One part file: the lines in UTF-8 as they are, nothing added."""
+    with open(path, "x", encoding="utf-8", errors="surrogateescape", newline="") as f:
+        f.writelines(lines)
+    return path
+
+
+def convert_tree_as_lines(client, folder, output, set_name, encoding, most_bytes):
+    """The tree's files as a bag of lines, converted into OUTPUT's part
+    files; returns the messages naming the files passed over. When a task
+    fails, every task is let finish, the part files are removed and its
+    error is raised."""
     paths = [os.path.join(folder, name) for name in files_of(folder)]
-    lines = dask.bag.read_text(paths, encoding=encoding).map(lambda line: line[:-1] if line.endswith("\n") else line)
+    texts = dask.bag.from_delayed([dask.delayed(texts_of, pure=False)(batch, encoding)
+                                   for batch in batches(paths, most_bytes)])
+    lines = texts.map_partitions(lambda told: [line for _, text in told if text is not None
+                                               for line in lines_of(text)])
+    untold = texts.map_partitions(lambda told: [f"{path}: {UNTOLD}" for path, text in told if text is None])
     os.makedirs(output, exist_ok=True)
-    convert_lines(lines, set_name).to_textfiles(os.path.join(output, "part-*.txt"), encoding="utf-8",
-                                               last_endline=True)
+    staging = tempfile.mkdtemp(prefix=".dask_convert.", dir=output)
+    try:
+        parts = [dask.delayed(write_part)(part, os.path.join(staging, f"part-{i}.txt"))
+                 for i, part in enumerate(convert_lines(lines, set_name).to_delayed())]
+        futures = client.compute(parts + untold.to_delayed())
+        wait(futures)
+        for future in futures:
+            if future.status == "error":
+                raise future.exception()
+        for part in client.gather(futures[:len(parts)]):
+            os.replace(part, os.path.join(output, os.path.basename(part)))
+        return [message for messages in client.gather(futures[len(parts):]) for message in messages]
+    finally:
+        shutil.rmtree(staging)
 
 
 def check_workers(client):
@@ -141,13 +219,13 @@ def check_workers(client):
         sys.exit(f"dask_convert: a worker cannot import zenfold ({e}); install python3-zenfold on every worker")
 
 
-def main():
+def options():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("folder", help="the tree of files to convert")
     parser.add_argument("-s", "--set", default="all", help="the table set (default: all)")
-    parser.add_argument("-e", "--encoding", default=None,
-                        help="the encoding of every file (default: auto, each file's own; --lines: utf-8)")
+    parser.add_argument("-e", "--encoding", default="auto",
+                        help="the encoding of every file (default: auto, each file's own)")
     parser.add_argument("-o", "--output", help="the tree to write the results into, instead of in place")
     parser.add_argument("--lines", action="store_true", help="convert the files as a bag of lines into OUTPUT")
     parser.add_argument("--scheduler", help="the scheduler's address (default: a LocalCluster started here)")
@@ -156,7 +234,17 @@ def main():
     args = parser.parse_args()
     if args.lines and not args.output:
         parser.error("--lines writes part files: name their folder with -o")
+    if args.lines and args.encoding != "auto":
+        try:
+            codecs.lookup(codec_of(args.encoding))
+        except LookupError:
+            parser.error(f'unknown encoding "{args.encoding}"')
+    return args
 
+
+def main():
+    args = options()
+    most_bytes = int(args.batch * (1 << 20))
     with contextlib.ExitStack() as stack:
         if args.scheduler:
             client = stack.enter_context(Client(args.scheduler))
@@ -167,16 +255,24 @@ def main():
         versions = check_workers(client)
         start = time.perf_counter()
         if args.lines:
-            convert_tree_as_lines(args.folder, args.output, args.set, args.encoding or "utf-8")
-            print(f"{args.folder} as lines into {args.output}")
-            return 0
-        counts, messages = convert_tree(client, args.folder, args.output, args.set, args.encoding or "auto",
-                                        int(args.batch * (1 << 20)))
+            try:
+                messages = convert_tree_as_lines(client, args.folder, args.output, args.set, args.encoding,
+                                                 most_bytes)
+            except (OSError, ValueError) as e:
+                print(f"dask_convert: {e}; no part files written", file=sys.stderr)
+                return 1
+        else:
+            counts, messages = convert_tree(client, args.folder, args.output, args.set, args.encoding, most_bytes)
         seconds = time.perf_counter() - start
     for message in messages:
-        print(f"dask_convert: {message}; left as it was", file=sys.stderr)
-    print(f"{counts['converted']} converted, {counts['unchanged']} unchanged, {len(messages)} left as they were, "
-          f"on {len(versions)} workers in {seconds:.2f} s")
+        print(f"dask_convert: {message}", file=sys.stderr)
+    if args.lines:
+        print(f"{args.folder} as lines into {args.output}, {len(messages)} files passed over, "
+              f"on {len(versions)} workers in {seconds:.2f} s")
+    else:
+        print(f"{counts['converted']} converted, {counts['unchanged']} unchanged, {len(messages)} "
+              f"{'copied as they were' if args.output else 'left as they were'}, "
+              f"on {len(versions)} workers in {seconds:.2f} s")
     return 1 if messages else 0
 
 
