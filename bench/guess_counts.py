@@ -30,9 +30,18 @@ pieces of a count go to one run, the converted ones each after a mark.
 
     bench/guess_counts.py ZENFOLD_WITH [PIECES_PER_SIZE]
 
+Then every line, and every run of two and three lines, of the pages in
+each encoding, as written and after the set all (half-width kana in
+Shift_JIS and EUC-JP), by guess_lines (bench/guess_lines.cpp, built beside
+ZENFOLD_WITH: cmake --build BUILD --target guess_lines) with each locale's
+encoding first and with none (-e auto): told right, left untold, read in
+another encoding they are valid in, and read in one they are not valid in
+by the C library's iconv, which must be none.
+
 Exit status 1 when a piece without strays is wrong (by --guess or by the
-default conversion; "locale's" is not wrong), or a real piece of 1 KiB or
-more is not right; the pieces with strays are counted for information.
+default conversion; "locale's" is not wrong), a real piece of 1 KiB or
+more is not right, or a line or run of lines is read in an encoding it is
+not valid in; the pieces with strays are counted for information.
 """
 import gzip
 import os
@@ -280,6 +289,32 @@ class Bench:
         single.print()
 
 
+def lines(zenfold_with, text, tmp):
+    """Counts of guess_lines on every line and run of lines of the text in each
+    encoding, as written and after all. Returns whether none is read in an
+    encoding it is not valid in."""
+    program = os.path.join(os.path.dirname(os.path.abspath(zenfold_with)), "guess_lines")
+    print("\nevery line, and every run of 2 and 3 lines, by the first encoding (the locale's, or none: -e auto)")
+    print(f"{'text':>22} {'lines':>5} {'first':>14} {'inputs':>7} {'ascii':>7} {'right':>7} {'untold':>7} "
+          f"{'other':>7} {'invalid':>7}")
+    clean = True
+    for folder, codec in CODECS.items():
+        data = text.encode(codec, "replace")
+        for form in ("as written", "after all"):
+            if form == "after all":
+                data = subprocess.run([zenfold_with, "-e", folder, "all"], input=data, capture_output=True,
+                                      check=True).stdout
+            name = os.path.join(tmp, f"lines.{folder}")
+            with open(name, "wb") as f:
+                f.write(data)
+            done = subprocess.run([program, name, folder], capture_output=True, text=True)
+            clean &= done.returncode == 0
+            for line in done.stdout.splitlines():
+                run, first, *counts = line.split("\t")
+                print(f"{folder + ' ' + form:>22} {run:>5} {first:>14} " + " ".join(f"{c:>7}" for c in counts))
+    return clean
+
+
 def main():
     zenfold_with = sys.argv[1]
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 100
@@ -298,6 +333,9 @@ def main():
         bench.kind("half-width kana", half_width(text), ["cp932", "euc-jp"], convert_set="widekana")
         bench.kind("kana only", kana_only(text), list(CODECS), convert_set=kana_set)
         bench.strays(text)
+        lines_clean = lines(zenfold_with, text, tmp)
+    print("\nno line or run of lines read in an encoding it is not valid in:", "yes" if lines_clean else "no")
+    bench.failed |= not lines_clean
     print("\nevery real piece of 1 KiB or more right, none without strays wrong:", "no" if bench.failed else "yes")
     return 1 if bench.failed else 0
 

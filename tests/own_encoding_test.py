@@ -169,6 +169,17 @@ class OwnEncoding(InFolder):
             self.assertEqual(zenfold_with(["all"], text.encode("euc_jp"), **SJIS).stdout, text.encode("euc_jp"))
         self.assertEqual(zenfold_with(["all"], euc + "Ｃ".encode("euc_jp"), LANG="ja_JP.eucJP").stdout, b"ABC")
         self.assertEqual(zenfold_with(["all"], euc, **UTF8).returncode, 1)
+        # Half-width kana in Shift_JIS whose EUC-JP reading is well formed,
+        # but not valid (A6 B9 and AF C0 are no characters there), or valid
+        # and of EUC-JP's rows of letters (ＡＢＣ): never rewritten as EUC-JP.
+        for text in ("ｦｹｯﾀ､ﾉ･･ｦｽﾙ｡\n", "｣ﾁ｣ﾂ｣ﾃ"):
+            with self.subTest(text=text):
+                data = iconv(text, "CP932")
+                name = self.path("sjis-kana.txt", data)
+                if text.endswith("\n"):
+                    self.assertEqual(zenfold_with(["--guess", name], **SJIS).stdout.decode(), f"{name}: cp932\n")
+                done = zenfold_with(["-i", "all", name], **SJIS)
+                self.assertEqual((done.returncode, done.stderr, read(name)), (0, b"", data))
         # を in EUC-JP (A4 F2) is ､ and a cut character in Shift_JIS: at the
         # end of the input, a file's or a pipe's, the cut character is a fault.
         wo = "を".encode("euc_jp")
