@@ -25,6 +25,7 @@ if [ ! -x build-bench/zenfold-with ]; then
   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZENFOLD_TESTS=OFF >/dev/null
   cmake --build build-bench -j2 >/dev/null
 fi
+[ -x build-bench/guess_lines ] || cmake --build build-bench -j2 --target guess_lines >/dev/null
 zenfold=$root/build-bench/zenfold
 with=$root/build-bench/zenfold-with
 tables=$root/tables/all/utf-8
