@@ -265,6 +265,7 @@ TEST(Library, GuessesAsZenfoldWithDoes)
         {"\x82\xa0\x82\xa2\x82\xa4", "cp932"},   // あいう in Shift_JIS
         {"\xa4\xa2\xa4\xa4\xa4\xa6", "euc-jp"},  // あいう in EUC-JP
         {"\xb1", "cp932"},                       // ｱ alone: a character cut in the others
+        {"\xa6\xb9\xaf\xc0\xa4\xc9", "cp932"},   // ｦｹｯﾀ､ﾉ: A6 B9 and AF C0 are no EUC-JP characters
         {"\xff\xfe\xff\xfe", nullptr},
     };
     for (const auto& c : cases) {

@@ -72,6 +72,7 @@ def test_sets_and_codesets():
     ("漢字とカナのテキスト".encode("cp932"), "cp932"),
     ("漢字とカナのテキスト".encode("euc-jp"), "euc-jp"),
     ("ｱｲ".encode("cp932"), None),  # Shift_JIS half-width kana are EUC-JP kanji too
+    ("ｦｹｯﾀ､ﾉ･･ｦｽﾙ｡\n".encode("cp932"), "cp932"),  # well-formed EUC-JP, but A6 B9 is no character there
     (b"plain", "utf-8"),
 ])
 def test_guess(data, expected):
