@@ -2,6 +2,7 @@
 # CMakeLists.txt after the core is defined).
 set(ZENFOLD_LIBRARY_SOURCES
   ${PROJECT_SOURCE_DIR}/src/library/table_set.cpp
+  ${PROJECT_SOURCE_DIR}/src/library/table_files.cpp
   ${PROJECT_SOURCE_DIR}/src/library/converter.cpp
   ${PROJECT_SOURCE_DIR}/src/library/library_info.cpp
   ${PROJECT_SOURCE_DIR}/src/library/c_interface.cpp)

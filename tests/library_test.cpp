@@ -6,9 +6,11 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
-#include <sys/stat.h>
+#include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 #include <zenfold/zenfold.h>
 #include <zenfold/zenfold.hpp>
@@ -108,30 +110,110 @@ TEST(Library, WritesTheCommandsBytesWholeAndInPieces)
         }
 }
 
-TEST(Library, LineLoopSetsTakePiecesToo)
+TEST(Library, DefaultsReadTheJoinedPairsOfTheShippedSets)
 {
-    // A table character that is a lone UTF-8 continuation byte keeps the
-    // byte-level path out: such sets run the line loop.
     zenfold::options o;
-    o.keep_line_ends = false;
+    EXPECT_EQ(o.table_lines, ZENFOLD_DEFAULT_TABLE_LINES);
+    std::string out;
+    ASSERT_EQ(zenfold::convert("ｶﾞｷﾞ ﾃﾞｰﾀ", TABLES + "wideall/utf-8", o, out), zenfold::error::none);
+    EXPECT_EQ(out, "ガギ　データ");
+    o.table_lines = 2; // still there: the sound marks stay apart
+    out.clear();
+    ASSERT_EQ(zenfold::convert("ｶﾞｷﾞ ﾃﾞｰﾀ", TABLES + "wideall/utf-8", o, out), zenfold::error::none);
+    EXPECT_EQ(out, "カ゛キ゛　テ゛ータ");
+}
+
+TEST(Library, RefusesFoldersThatWouldConvertNothingOrWait)
+{
+    // A set's folder instead of its encoding's: neither file is there.
     zenfold::table_set set;
-    ASSERT_EQ(zenfold::table_set::from_bytes("\x80\xef\xbc\xa1\n", "xA\n", o, set), zenfold::error::none);
-    zenfold::converter conv;
-    ASSERT_EQ(zenfold::converter::make(set, o, conv), zenfold::error::none);
-    std::string text;
-    for (int i = 0; i < 3000; ++i)
-        text += "a\x80\xef\xbc\xa1\r\nline " + std::to_string(i) + (i % 7 == 0 ? "\n" : "\r\n");
-    text += "last line, no line feed";
-    std::string whole;
-    ASSERT_EQ(conv.convert_all(text, whole), zenfold::error::none);
-    std::string expected;
-    for (int i = 0; i < 3000; ++i)
-        expected += "axA\r\nline " + std::to_string(i) + "\r\n";
-    EXPECT_EQ(whole, expected + "last line, no line feed\r\n\r\n");
-    for (unsigned seed : {1u, 2u}) {
-        conv.reset();
-        EXPECT_EQ(in_pieces(conv, text, seed), whole);
+    std::string message;
+    errno = 0;
+    EXPECT_EQ(zenfold::table_set::load(TABLES + "all", {}, set, message), zenfold::error::tables);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(message, TABLES + "all: holds neither zenkaku.def nor hankaku.def");
+    zenfold_tables* tables = nullptr;
+    char told[200];
+    errno = 0;
+    EXPECT_EQ(zenfold_tables_load_explained((TABLES + "all").c_str(), "UTF-8", 3, &tables, told, sizeof told),
+              ZENFOLD_ERROR_TABLES);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(told, message);
+    EXPECT_EQ(tables, nullptr);
+
+    // One file of the two is enough: the other is an empty table.
+    temp_dir half;
+    write_file(half.file("hankaku.def"), "x\n");
+    EXPECT_EQ(zenfold::table_set::load(half.path, {}, set, message), zenfold::error::none);
+    EXPECT_EQ(message, "");
+
+    // A FIFO as a table file is refused at once, in a child that is killed
+    // if it waits.
+    temp_dir fifo;
+    ASSERT_EQ(mkfifo(fifo.file("zenkaku.def").c_str(), 0600), 0);
+    write_file(fifo.file("hankaku.def"), "x\n");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        zenfold_tables* t = nullptr;
+        int e = zenfold_tables_load(fifo.path.c_str(), "UTF-8", 3, &t);
+        _exit(e * 10 + (errno == EINVAL));
     }
+    EXPECT_EQ(wait_exit(child, 10000), ZENFOLD_ERROR_TABLES * 10 + 1);
+    EXPECT_EQ(zenfold::table_set::load(fifo.path, {}, set, message), zenfold::error::tables);
+    EXPECT_EQ(message, fifo.file("zenkaku.def") + ": not a regular file");
+}
+
+TEST(Library, RefusesTableLinesThatAreNotTextInTheirEncoding)
+{
+    std::string long_line(1050, 'a'); // cut after 1023 characters: its rest is the pair line
+    long_line += "\xff\n";
+    struct {
+        const char *zenkaku, *hankaku, *codeset;
+        int lines;
+        const char* where; // null: accepted
+    } cases[] = {
+        {"ＡＢ\n", "A\xff\n", "UTF-8", 3, "hankaku.def: line 1, character 2: byte 0xFF is not a character in UTF-8"},
+        {"ａ\nｂ\n", "a\nb\xe3\x81\n", "utf8", 2, "hankaku.def: line 2, character 2: byte 0xE3 is not a character in utf8"},
+        {"\x80\xef\xbc\xa1\n", "xA\n", "UTF-8", 3, "zenkaku.def: line 1, character 1: byte 0x80 is not a character in UTF-8"},
+        {long_line.c_str(), "", "UTF-8", 3, "zenkaku.def: line 1, character 1051: byte 0xFF is not a character in UTF-8"},
+        {"B\n", "A\x82", "SJIS", 3, "hankaku.def: line 1, character 2: byte 0x82 is not a character in SJIS"},
+        {"\xa4\xa2\n", "\xa4\n", "EUC-JP", 3, "hankaku.def: line 1, character 1: byte 0xA4 is not a character in EUC-JP"},
+        {"ａ\n\n", "a\n\n\xff\n", "UTF-8", 3, "hankaku.def: line 3, character 1: byte 0xFF is not a character in UTF-8"},
+        {"ａ\n\n", "a\n\n\xff\n", "UTF-8", 2, nullptr}, // a third line not read is no table line
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where ? c.where : "accepted");
+        zenfold::options o;
+        o.encoding = c.codeset;
+        o.table_lines = c.lines;
+        zenfold::error expected = c.where ? zenfold::error::table_text : zenfold::error::none;
+        std::string said = c.where ? c.where : "";
+        zenfold::table_set set;
+        std::string message;
+        EXPECT_EQ(zenfold::table_set::from_bytes(c.zenkaku, c.hankaku, o, set, message), expected);
+        EXPECT_EQ(message, said);
+        EXPECT_EQ(set.loaded(), !c.where);
+        temp_dir folder;
+        write_file(folder.file("zenkaku.def"), c.zenkaku);
+        write_file(folder.file("hankaku.def"), c.hankaku);
+        zenfold::table_set loaded;
+        EXPECT_EQ(zenfold::table_set::load(folder.path, o, loaded, message), expected);
+        EXPECT_EQ(message, c.where ? folder.path + "/" + said : "");
+        zenfold_tables* tables = nullptr;
+        char told[300];
+        EXPECT_EQ(zenfold_tables_load_explained(folder.path.c_str(), c.codeset, c.lines, &tables, told, sizeof told),
+                  static_cast<int>(expected));
+        EXPECT_EQ(told, message);
+        zenfold_tables_free(tables);
+        EXPECT_EQ(zenfold_tables_from_bytes_explained(c.zenkaku, std::strlen(c.zenkaku), c.hankaku,
+                                                      std::strlen(c.hankaku), c.codeset, c.lines, &tables, told, 20),
+                  static_cast<int>(expected));
+        EXPECT_EQ(told, said.substr(0, 19)); // cut to the room given
+        zenfold_tables_free(tables);
+    }
+    EXPECT_STREQ(zenfold_strerror(ZENFOLD_ERROR_TABLE_TEXT),
+                 "the table set's definition files are not text in its encoding");
 }
 
 TEST(Library, ThreadsShareASet)
@@ -211,6 +293,46 @@ TEST(Library, ErrorsAreValues)
     EXPECT_EQ(out, "ABC");
 }
 
+TEST(Library, ASinkThatThrowsHasFailed)
+{
+    zenfold::table_set set;
+    ASSERT_EQ(zenfold::table_set::load(TABLES + "all/utf-8", {}, set), zenfold::error::none);
+    zenfold::converter conv;
+    ASSERT_EQ(zenfold::converter::make(set, {}, conv), zenfold::error::none);
+    int calls = 0;
+    auto throwing = [&](const unsigned char*, std::size_t) -> int {
+        ++calls;
+        throw std::runtime_error("refused");
+    };
+    errno = 0;
+    EXPECT_EQ(conv.convert("ＡＢＣ", throwing), zenfold::error::write);
+    EXPECT_EQ(errno, ECANCELED);
+    // Nothing is given again: the input stays stopped until reset.
+    std::string out;
+    EXPECT_EQ(conv.convert("ＤＥ", throwing), zenfold::error::write);
+    EXPECT_EQ(conv.finish(out), zenfold::error::write);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(out, "");
+    conv.reset();
+    EXPECT_EQ(conv.convert("ＡＢ", [](const unsigned char*, std::size_t) -> int { throw std::bad_alloc(); }),
+              zenfold::error::write);
+    EXPECT_EQ(errno, ENOMEM);
+    conv.reset();
+    EXPECT_EQ(conv.convert_all("ＡＢＣ", out), zenfold::error::none);
+    EXPECT_EQ(out, "ABC");
+
+    // Through the C interface: the exception does not cross it.
+    zenfold_tables* tables = nullptr;
+    zenfold_converter* c = nullptr;
+    ASSERT_EQ(zenfold_tables_load((TABLES + "all/utf-8").c_str(), "UTF-8", 3, &tables), ZENFOLD_OK);
+    ASSERT_EQ(zenfold_converter_new(tables, ZENFOLD_KEEP_LINE_ENDS, nullptr, &c), ZENFOLD_OK);
+    zenfold_tables_free(tables);
+    auto c_throwing = [](void*, const unsigned char*, size_t) -> int { throw std::runtime_error("refused"); };
+    EXPECT_EQ(zenfold_convert(c, "ＡＢＣ", 9, c_throwing, nullptr), ZENFOLD_ERROR_WRITE);
+    EXPECT_EQ(errno, ECANCELED);
+    zenfold_converter_free(c);
+}
+
 TEST(Library, CInterface)
 {
     zenfold_tables* tables = nullptr;
@@ -244,6 +366,8 @@ TEST(Library, CInterface)
     EXPECT_EQ(zenfold_tables_from_bytes("Ａ", 3, "A", 1, "UTF-16", 2, &tables), ZENFOLD_ERROR_ENCODING);
     EXPECT_EQ(zenfold_converter_new(nullptr, ZENFOLD_CRLF, nullptr, &conv), ZENFOLD_ERROR_ARGUMENT);
     EXPECT_STREQ(zenfold_strerror(ZENFOLD_ERROR_ENCODING), "unknown encoding");
+    EXPECT_STREQ(zenfold_strerror(ZENFOLD_ERROR_NOT_UTF8), "code units need a set read as UTF-8");
+    EXPECT_STREQ(zenfold_strerror(ZENFOLD_ERROR_TABLE_TEXT + 1), "unknown error");
 
     // Every codeset listed is known by that name.
     int listed = 0;

@@ -176,7 +176,7 @@ TEST(Library, CodeUnitsConvertAsTheirUtf8)
     ASSERT_EQ(zenfold::table_set::load(TABLES + "all/cp932", sjis, set), zenfold::error::none);
     std::size_t n;
     unsigned long bits;
-    EXPECT_EQ(set.measure_units(1, "a", 1, n, bits), zenfold::error::encoding);
+    EXPECT_EQ(set.measure_units(1, "a", 1, n, bits), zenfold::error::not_utf8);
 }
 
 TEST(Library, CodeUnitsJoinPairsOfAnyCharacters)

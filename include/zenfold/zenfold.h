@@ -29,13 +29,20 @@ extern "C" {
 
 enum zenfold_error {
     ZENFOLD_OK = 0,
-    ZENFOLD_ERROR_TABLES = 1,   /* a table folder or file that cannot be read (errno says why) */
+    ZENFOLD_ERROR_TABLES = 1,   /* a table folder or file that cannot be read, or a folder with neither
+                                   file (errno says why) */
     ZENFOLD_ERROR_ENCODING = 2, /* a codeset name the library does not know */
     ZENFOLD_ERROR_WRITE = 3,    /* the sink failed (errno is the value it returned) */
     ZENFOLD_ERROR_ARGUMENT = 4, /* a null pointer, table lines other than 2 or 3, a kernel not known or not run here */
     ZENFOLD_ERROR_MEMORY = 5,   /* out of memory */
-    ZENFOLD_ERROR_FINISHED = 6  /* input after zenfold_finish, before zenfold_reset */
+    ZENFOLD_ERROR_FINISHED = 6, /* input after zenfold_finish, before zenfold_reset */
+    ZENFOLD_ERROR_NOT_UTF8 = 7, /* code units given to a set not read as UTF-8 */
+    ZENFOLD_ERROR_TABLE_TEXT = 8 /* definition files whose table lines are not text in the codeset */
 };
+
+/* The table lines every shipped set is made for: the single, pair and
+ * joined lines. 2 leaves the joined pairs out. */
+#define ZENFOLD_DEFAULT_TABLE_LINES 3
 
 /* Line ends: kept as they are, or text mode: CR LF read as one line feed,
  * each line feed written as CR LF, and two more CR LF closing the output. */
@@ -45,7 +52,7 @@ typedef struct zenfold_tables zenfold_tables;
 typedef struct zenfold_converter zenfold_converter;
 
 /* Takes the next n bytes of output. Returns 0, or an errno value that stops
- * the conversion with ZENFOLD_ERROR_WRITE. */
+ * the conversion with ZENFOLD_ERROR_WRITE (the bytes given stay given). */
 typedef int (*zenfold_sink)(void* context, const unsigned char* bytes, size_t n);
 
 /* "0.5.0" */
@@ -65,14 +72,30 @@ ZENFOLD_API int zenfold_codeset_known(const char* codeset);
  * "cp932" (Shift_JIS) or "euc-jp"; a null pointer when it cannot tell. */
 ZENFOLD_API const char* zenfold_guess(const void* bytes, size_t n);
 
-/* Reads the set in folder (zenkaku.def and hankaku.def; a file that is
- * missing is an empty table), decoded in codeset, its first table_lines
- * lines: 2, or 3 with the joined pairs. */
+/* Reads the set in folder (zenkaku.def and hankaku.def; one of them may be
+ * missing, an empty table, but not both: ZENFOLD_ERROR_TABLES, errno
+ * ENOENT), decoded in codeset, its first table_lines lines: 3 with the
+ * joined pairs (ZENFOLD_DEFAULT_TABLE_LINES), or 2. A table file that is
+ * not a regular file is refused at once, never waited on (errno EISDIR for
+ * a folder, else EINVAL). Table lines that are not text in codeset give
+ * ZENFOLD_ERROR_TABLE_TEXT. */
 ZENFOLD_API int zenfold_tables_load(const char* folder, const char* codeset, int table_lines, zenfold_tables** out);
 
 /* The same from the two files' bytes in memory. */
 ZENFOLD_API int zenfold_tables_from_bytes(const void* zenkaku, size_t zenkaku_n, const void* hankaku, size_t hankaku_n,
                                           const char* codeset, int table_lines, zenfold_tables** out);
+
+/* The same two, which also write a line of text for a message into
+ * message, at most message_n bytes with its terminating 0 (cut to fit):
+ * empty on success, else what was refused and where, such as
+ * ".../hankaku.def: line 1, character 3: byte 0xFF is not a character in
+ * UTF-8" or ".../zenkaku.def: not a regular file". message may be null
+ * when message_n is 0. */
+ZENFOLD_API int zenfold_tables_load_explained(const char* folder, const char* codeset, int table_lines,
+                                              zenfold_tables** out, char* message, size_t message_n);
+ZENFOLD_API int zenfold_tables_from_bytes_explained(const void* zenkaku, size_t zenkaku_n, const void* hankaku,
+                                                    size_t hankaku_n, const char* codeset, int table_lines,
+                                                    zenfold_tables** out, char* message, size_t message_n);
 
 /* Frees a set; converters made from it keep it until they are freed. */
 ZENFOLD_API void zenfold_tables_free(zenfold_tables* tables);
@@ -102,7 +125,7 @@ ZENFOLD_API int zenfold_convert_all(zenfold_converter* converter, const void* in
 
 /* Text as code units: a Python str's forms (PEP 393), width 1 (Latin-1),
  * 2 (UCS-2) or 4 (UCS-4), each unit one code point. Converted by a UTF-8
- * set (others give ZENFOLD_ERROR_ENCODING), line ends as they are: the
+ * set (others give ZENFOLD_ERROR_NOT_UTF8), line ends as they are: the
  * result is that of the text's UTF-8 bytes converted with line ends kept
  * (lone surrogates and every character outside the set pass unchanged).
  * Two steps, so that the caller can make the result's storage first:

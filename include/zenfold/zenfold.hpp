@@ -22,6 +22,8 @@ enum class error {
     argument = ZENFOLD_ERROR_ARGUMENT,
     memory = ZENFOLD_ERROR_MEMORY,
     finished = ZENFOLD_ERROR_FINISHED,
+    not_utf8 = ZENFOLD_ERROR_NOT_UTF8,
+    table_text = ZENFOLD_ERROR_TABLE_TEXT,
 };
 
 // A line of text for an error.
@@ -30,7 +32,7 @@ ZENFOLD_API const char* message(error e);
 struct options {
     std::string encoding = "UTF-8"; // a codeset name, as zenfold_codesets lists
     bool keep_line_ends = true;     // false: text mode (CR LF)
-    int table_lines = 2;            // 3: the third lines are joined pairs
+    int table_lines = ZENFOLD_DEFAULT_TABLE_LINES; // 3, the joined pairs too; or 2
     std::string kernel;             // empty: the fastest this processor runs
 };
 
@@ -44,6 +46,11 @@ public:
     static error load(const std::string& folder, const options& o, table_set& out);
     // From the two files' bytes.
     static error from_bytes(std::string_view zenkaku, std::string_view hankaku, const options& o, table_set& out);
+    // The same, message set to what was refused and where (empty on success),
+    // as zenfold_tables_load_explained writes it.
+    static error load(const std::string& folder, const options& o, table_set& out, std::string& message);
+    static error from_bytes(std::string_view zenkaku, std::string_view hankaku, const options& o, table_set& out,
+                            std::string& message);
     bool loaded() const { return data_ != nullptr; }
 
     // Code-unit text, as zenfold_units_measure and zenfold_units_convert.
@@ -64,7 +71,10 @@ private:
 // Converts one input at a time by a set, in pieces split anywhere.
 class ZENFOLD_API converter {
 public:
-    // Takes the next n bytes of output; returns 0 or an errno value.
+    // Takes the next n bytes of output; returns 0 or an errno value. One
+    // that throws is taken as one that failed: the exception stays inside
+    // the call, which returns error::write (errno ENOMEM for
+    // std::bad_alloc, else ECANCELED).
     using sink = std::function<int(const unsigned char* bytes, std::size_t n)>;
 
     converter();

@@ -176,8 +176,9 @@ PyMethodDef front_methods[] = {
      "    'ABC ｶﾅ'\n"
      "    >>> zenfold.convert(\"ｶﾞｯｺｳ\", \"widekana\")\n"
      "    'ガッコウ'\n\n"
-     "ValueError for an unknown set or encoding, OSError for a folder that\n"
-     "cannot be read. A set name's tables are read once; a folder's at each\n"
+     "ValueError for an unknown set or encoding, or definition files that\n"
+     "are not text in the encoding; OSError for a folder that cannot be\n"
+     "read. A set name's tables are read once; a folder's at each\n"
      "call (a Converter reads them once)."},
     {"guess", guess, METH_O,
      "guess($module, data, /)\n--\n\n"

@@ -39,9 +39,11 @@ template <typename F> auto without_gil_if(bool release, F f)
 }
 
 // Sets a Python exception for a library error code: ValueError for an
-// encoding or argument, MemoryError, OSError (from errno) for tables that
-// cannot be read, the library's message first. what names the folder or
-// encoding concerned (may be null). Returns null.
+// encoding, an argument or definition files that are not text in their
+// encoding, MemoryError, OSError (from errno) for tables that cannot be
+// read, the library's message first. what names the folder or encoding
+// concerned, or for definition files the file and line (may be null).
+// Returns null.
 PyObject* raise_library_error(int error, PyObject* what);
 
 // A new tables object for a set the library made.

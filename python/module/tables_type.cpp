@@ -27,6 +27,10 @@ PyObject* raise_library_error(int error, PyObject* what)
         if (what)
             return PyErr_Format(PyExc_ValueError, "%s \"%U\"", message, what);
         return PyErr_Format(PyExc_ValueError, "%s", message);
+    case ZENFOLD_ERROR_TABLE_TEXT: // what is the library's message, naming the file and line
+        if (what)
+            return PyErr_Format(PyExc_ValueError, "%s: %U", message, what);
+        return PyErr_Format(PyExc_ValueError, "%s", message);
     case ZENFOLD_ERROR_MEMORY:
     case ZENFOLD_ERROR_WRITE: // the only sinks here fail for want of memory
         return PyErr_NoMemory();
@@ -93,6 +97,24 @@ static PyType_Slot tables_slots[] = {
 PyType_Spec tables_spec = {"zenfold._zenfold.Tables", sizeof(tables_object), 0,
                            Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, tables_slots};
 
+// The error of a set the library refused, told as Python's; what is the
+// folder or codeset the caller gave, and the library's own message says
+// where definition files are not text in their encoding.
+static PyObject* refused(int e, PyObject* what, const char* told)
+{
+    if (e != ZENFOLD_ERROR_TABLE_TEXT)
+        return raise_library_error(e, what);
+    PyObject* text = PyUnicode_DecodeFSDefault(told);
+    if (!text)
+        return nullptr;
+    raise_library_error(e, text);
+    Py_DECREF(text);
+    return nullptr;
+}
+
+// Room for the library's message of a refused set: a path and a place.
+constexpr std::size_t message_room = 4096 + 160;
+
 // _load(folder, codeset): the set in folder (zenkaku.def and hankaku.def,
 // three table lines), read in codeset.
 static PyObject* load(PyObject*, PyObject* const* args, Py_ssize_t n)
@@ -106,13 +128,15 @@ static PyObject* load(PyObject*, PyObject* const* args, Py_ssize_t n)
         return nullptr;
     }
     zenfold_tables* tables = nullptr;
+    char told[message_room];
     int e;
     Py_BEGIN_ALLOW_THREADS
-    e = zenfold_tables_load(PyBytes_AS_STRING(folder), codeset, 3, &tables);
+    e = zenfold_tables_load_explained(PyBytes_AS_STRING(folder), codeset, ZENFOLD_DEFAULT_TABLE_LINES, &tables, told,
+                                      sizeof told);
     Py_END_ALLOW_THREADS
     Py_DECREF(folder);
     if (e != ZENFOLD_OK)
-        return raise_library_error(e, e == ZENFOLD_ERROR_ENCODING ? args[1] : args[0]);
+        return refused(e, e == ZENFOLD_ERROR_ENCODING ? args[1] : args[0], told);
     return wrap_tables(tables, codeset);
 }
 
@@ -126,10 +150,12 @@ static PyObject* from_bytes(PyObject*, PyObject* const* args, Py_ssize_t n)
         return nullptr;
     }
     zenfold_tables* tables = nullptr;
-    int e = zenfold_tables_from_bytes(PyBytes_AS_STRING(args[0]), PyBytes_GET_SIZE(args[0]), PyBytes_AS_STRING(args[1]),
-                                      PyBytes_GET_SIZE(args[1]), codeset, 3, &tables);
+    char told[message_room];
+    int e = zenfold_tables_from_bytes_explained(PyBytes_AS_STRING(args[0]), PyBytes_GET_SIZE(args[0]),
+                                                PyBytes_AS_STRING(args[1]), PyBytes_GET_SIZE(args[1]), codeset,
+                                                ZENFOLD_DEFAULT_TABLE_LINES, &tables, told, sizeof told);
     if (e != ZENFOLD_OK)
-        return raise_library_error(e, args[2]);
+        return refused(e, args[2], told);
     return wrap_tables(tables, codeset);
 }
 

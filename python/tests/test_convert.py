@@ -4,6 +4,7 @@ import doctest
 import os
 import pickle
 import pydoc
+import re
 import subprocess
 import sys
 
@@ -128,6 +129,38 @@ def test_folder_in_another_encoding(tmp_path):
     with pytest.raises(ValueError, match="its tables are Shift_JIS, the text is UTF-8"):
         zenfold.convert("ａ", tmp_path)
     assert zenfold.convert("ａ".encode("cp932"), tmp_path, encoding="cp932") == b"a"
+
+
+def test_definition_files_not_text(tmp_path):
+    """A set whose table lines are not text in its encoding is refused, str
+    and bytes alike, with the file, line and character where."""
+    write_set(tmp_path, "ＡＢ", "A")
+    with open(tmp_path / "hankaku.def", "ab") as f:
+        f.write(b"x\xff\n")
+    where = f"{tmp_path}/hankaku.def: line 2, character 2: byte 0xFF is not a character in utf-8"
+    for text in ("ＡＢ", "ＡＢ".encode()):
+        with pytest.raises(ValueError, match=re.escape(where)):
+            zenfold.convert(text, tmp_path)
+    with pytest.raises(ValueError, match=re.escape(where)):
+        zenfold.Converter(tmp_path)
+    with pytest.raises(ValueError, match="^the table set's .*: zenkaku.def: line 1, character 2: byte 0xE3 "):
+        zenfold._zenfold._from_bytes(b"A\xe3\n", b"B\n", "utf-8")
+
+
+def test_folders_that_would_convert_nothing_or_wait(tmp_path):
+    """A set's folder instead of its encoding's is refused, and so is a
+    FIFO for a table file, at once (in a child, killed if it waits)."""
+    with pytest.raises(FileNotFoundError, match="the table set cannot be read"):
+        zenfold._zenfold._load(os.path.join(zenfold._resolve.tables_root(), "all"), "utf-8")
+    os.mkfifo(tmp_path / "zenkaku.def")
+    write_set(tmp_path / "other", "ａ", "a")
+    os.rename(tmp_path / "other" / "hankaku.def", tmp_path / "hankaku.def")
+    code = ("import sys, zenfold\n"
+            "try:\n    zenfold.convert('a', sys.argv[1])\n"
+            "except OSError as e:\n    print(type(e).__name__, e.errno, e.filename)")
+    out = subprocess.run([sys.executable, "-c", code, str(tmp_path)], capture_output=True, text=True, check=True,
+                         timeout=60).stdout
+    assert out == f"OSError 22 {tmp_path}\n"
 
 
 def test_manual():

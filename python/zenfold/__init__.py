@@ -62,9 +62,12 @@ names an encoding that the bytes are valid in, never one with an invalid
 byte while another reads them with none; None when the bytes do not tell.
 
 Errors
-    ValueError for an unknown set, group or encoding, or bytes whose
-    encoding cannot be told; OSError for a folder that cannot be read;
-    TypeError for arguments of the wrong type.
+    ValueError for an unknown set, group or encoding, bytes whose encoding
+    cannot be told, or a set whose definition files are not text in the
+    encoding (the message names the file, line and character); OSError for
+    a folder that cannot be read, that holds neither zenkaku.def nor
+    hankaku.def, or whose table file is no regular file; TypeError for
+    arguments of the wrong type.
 
 Threads
     Sets, their tables and the helpers may be used from any number of

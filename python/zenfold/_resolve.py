@@ -5,6 +5,7 @@ given back it may keep."""
 import importlib
 import importlib.util
 import os
+import stat
 import sys
 import threading
 
@@ -138,10 +139,14 @@ def _refuse_other_encoding(path, encoding):
     data = b""
     for name in ("zenkaku.def", "hankaku.def"):
         try:
-            with open(os.path.join(path, name), "rb") as f:
-                data += f.read() + b"\n"
+            # Opened without waiting: a file that is no regular file (a FIFO)
+            # is not read here, and loading refuses it.
+            fd = os.open(os.path.join(path, name), os.O_RDONLY | os.O_NONBLOCK)
         except OSError:
-            pass  # a missing file is an empty table; one that cannot be read fails in loading
+            continue  # a missing file is an empty table; one that cannot be read fails in loading
+        with open(fd, "rb") as f:
+            if stat.S_ISREG(os.fstat(fd).st_mode):
+                data += f.read() + b"\n"
     if all(b < 0x80 for b in data):
         return
     tables = _zenfold.guess(data)

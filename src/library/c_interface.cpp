@@ -19,32 +19,68 @@ struct zenfold_converter {
 
 static int code(zenfold::error e) { return static_cast<int>(e); }
 
-// A set made by make, into *out.
-template <typename F> static int new_tables(const char* codeset, int table_lines, zenfold_tables** out, F make)
+// f's error code, or ZENFOLD_ERROR_MEMORY for an exception (only want of
+// memory throws in the library; a sink's exceptions stay in the
+// converter): none crosses the C interface.
+template <typename F> static int without_exceptions(F f)
 {
-    if (!codeset || !out)
-        return ZENFOLD_ERROR_ARGUMENT;
-    *out = nullptr;
+    return zenfold::without_exceptions(f, int{ZENFOLD_ERROR_MEMORY}, int{ZENFOLD_ERROR_MEMORY});
+}
+
+// The message into [message, message + n), cut to fit with its 0 after it.
+static void copy_message(const char* text, std::size_t length, char* message, std::size_t n)
+{
+    if (n == 0)
+        return;
+    length = length < n - 1 ? length : n - 1;
+    std::memcpy(message, text, length);
+    message[length] = 0;
+}
+
+// The error e, its line of text told in [message, message + n).
+static int told(int e, char* message, std::size_t n)
+{
+    if (message) {
+        const char* text = zenfold_strerror(e);
+        copy_message(text, std::strlen(text), message, n);
+    }
+    return e;
+}
+
+// A set made by make(options, set, message text), into *out; what it
+// refused told in [message, message + message_n). given: whether the
+// caller's other arguments are usable.
+template <typename F>
+static int new_tables(bool given, const char* codeset, int table_lines, zenfold_tables** out, char* message,
+                      std::size_t message_n, F make)
+{
+    if (out)
+        *out = nullptr;
+    if (!message)
+        message_n = 0;
+    if (!given || !codeset || !out)
+        return told(ZENFOLD_ERROR_ARGUMENT, message, message_n);
     auto* t = new (std::nothrow) zenfold_tables;
     if (!t)
-        return ZENFOLD_ERROR_MEMORY;
-    zenfold::options o;
-    try {
+        return told(ZENFOLD_ERROR_MEMORY, message, message_n);
+    std::string text;
+    int e = without_exceptions([&] {
+        zenfold::options o;
         o.encoding = codeset;
-    } catch (const std::bad_alloc&) {
+        o.table_lines = table_lines;
+        return code(make(o, t->set, text));
+    });
+    int saved = errno;
+    if (e == ZENFOLD_OK)
+        *out = t;
+    else
         delete t;
-        return ZENFOLD_ERROR_MEMORY;
-    }
-    o.table_lines = table_lines;
-    zenfold::error e = make(o, t->set);
-    if (e != zenfold::error::none) {
-        int saved = errno;
-        delete t;
-        errno = saved;
-        return code(e);
-    }
-    *out = t;
-    return ZENFOLD_OK;
+    if (e != ZENFOLD_OK && text.empty())
+        told(e, message, message_n);
+    else
+        copy_message(text.data(), text.size(), message, message_n);
+    errno = saved;
+    return e;
 }
 
 extern "C" {
@@ -53,7 +89,7 @@ const char* zenfold_version(void) { return ZENFOLD_VERSION; }
 
 const char* zenfold_strerror(int error)
 {
-    if (error < ZENFOLD_OK || error > ZENFOLD_ERROR_FINISHED)
+    if (error < ZENFOLD_OK || error > ZENFOLD_ERROR_TABLE_TEXT)
         return "unknown error";
     return zenfold::message(static_cast<zenfold::error>(error));
 }
@@ -83,27 +119,36 @@ const char* zenfold_guess(const void* bytes, size_t n)
 
 int zenfold_tables_load(const char* folder, const char* codeset, int table_lines, zenfold_tables** out)
 {
-    if (!folder)
-        return ZENFOLD_ERROR_ARGUMENT;
-    return new_tables(codeset, table_lines, out, [&](const zenfold::options& o, zenfold::table_set& set) {
-        try {
-            return zenfold::table_set::load(folder, o, set);
-        } catch (const std::bad_alloc&) {
-            return zenfold::error::memory;
-        }
-    });
+    return zenfold_tables_load_explained(folder, codeset, table_lines, out, nullptr, 0);
+}
+
+int zenfold_tables_load_explained(const char* folder, const char* codeset, int table_lines, zenfold_tables** out,
+                                  char* message, size_t message_n)
+{
+    return new_tables(folder != nullptr, codeset, table_lines, out, message, message_n,
+                      [&](const zenfold::options& o, zenfold::table_set& set, std::string& text) {
+                          return zenfold::table_set::load(folder, o, set, text);
+                      });
 }
 
 int zenfold_tables_from_bytes(const void* zenkaku, size_t zenkaku_n, const void* hankaku, size_t hankaku_n,
                               const char* codeset, int table_lines, zenfold_tables** out)
 {
-    if ((!zenkaku && zenkaku_n != 0) || (!hankaku && hankaku_n != 0))
-        return ZENFOLD_ERROR_ARGUMENT;
+    return zenfold_tables_from_bytes_explained(zenkaku, zenkaku_n, hankaku, hankaku_n, codeset, table_lines, out,
+                                               nullptr, 0);
+}
+
+int zenfold_tables_from_bytes_explained(const void* zenkaku, size_t zenkaku_n, const void* hankaku, size_t hankaku_n,
+                                        const char* codeset, int table_lines, zenfold_tables** out, char* message,
+                                        size_t message_n)
+{
+    bool given = (zenkaku || zenkaku_n == 0) && (hankaku || hankaku_n == 0);
     std::string_view z(static_cast<const char*>(zenkaku), zenkaku ? zenkaku_n : 0);
     std::string_view h(static_cast<const char*>(hankaku), hankaku ? hankaku_n : 0);
-    return new_tables(codeset, table_lines, out, [&](const zenfold::options& o, zenfold::table_set& set) {
-        return zenfold::table_set::from_bytes(z, h, o, set);
-    });
+    return new_tables(given, codeset, table_lines, out, message, message_n,
+                      [&](const zenfold::options& o, zenfold::table_set& set, std::string& text) {
+                          return zenfold::table_set::from_bytes(z, h, o, set, text);
+                      });
 }
 
 void zenfold_tables_free(zenfold_tables* tables) { delete tables; }
@@ -118,13 +163,12 @@ int zenfold_converter_new(const zenfold_tables* tables, int line_ends, const cha
         return ZENFOLD_ERROR_MEMORY;
     zenfold::options o;
     o.keep_line_ends = line_ends == ZENFOLD_KEEP_LINE_ENDS;
-    zenfold::error e;
-    try {
-        o.kernel = kernel ? kernel : "";
-        e = zenfold::converter::make(tables->set, o, c->converter);
-    } catch (const std::bad_alloc&) {
-        e = zenfold::error::memory;
-    }
+    zenfold::error e = zenfold::without_exceptions(
+        [&] {
+            o.kernel = kernel ? kernel : "";
+            return zenfold::converter::make(tables->set, o, c->converter);
+        },
+        zenfold::error::memory, zenfold::error::memory);
     if (e != zenfold::error::none) {
         delete c;
         return code(e);
@@ -140,7 +184,9 @@ int zenfold_convert(zenfold_converter* converter, const void* piece, size_t n, z
     if (!converter || !sink || (!piece && n != 0))
         return ZENFOLD_ERROR_ARGUMENT;
     auto to = [sink, context](const unsigned char* bytes, std::size_t length) { return sink(context, bytes, length); };
-    return code(converter->converter.convert({static_cast<const char*>(piece), piece ? n : 0}, to));
+    return without_exceptions([&] {
+        return code(converter->converter.convert({static_cast<const char*>(piece), piece ? n : 0}, to));
+    });
 }
 
 int zenfold_finish(zenfold_converter* converter, zenfold_sink sink, void* context)
@@ -148,7 +194,7 @@ int zenfold_finish(zenfold_converter* converter, zenfold_sink sink, void* contex
     if (!converter || !sink)
         return ZENFOLD_ERROR_ARGUMENT;
     auto to = [sink, context](const unsigned char* bytes, std::size_t length) { return sink(context, bytes, length); };
-    return code(converter->converter.finish(to));
+    return without_exceptions([&] { return code(converter->converter.finish(to)); });
 }
 
 void zenfold_reset(zenfold_converter* converter)
@@ -163,22 +209,20 @@ int zenfold_convert_all(zenfold_converter* converter, const void* in, size_t n, 
         return ZENFOLD_ERROR_ARGUMENT;
     *out = nullptr;
     *out_n = 0;
-    try {
+    return without_exceptions([&] {
         std::string result;
         zenfold::error e = converter->converter.convert_all({static_cast<const char*>(in), in ? n : 0}, result);
         if (e != zenfold::error::none)
             return code(e);
         char* copy = static_cast<char*>(std::malloc(result.size() + 1));
         if (!copy)
-            return ZENFOLD_ERROR_MEMORY;
+            return int{ZENFOLD_ERROR_MEMORY};
         std::memcpy(copy, result.data(), result.size());
         copy[result.size()] = 0;
         *out = copy;
         *out_n = result.size();
-        return ZENFOLD_OK;
-    } catch (const std::bad_alloc&) {
-        return ZENFOLD_ERROR_MEMORY;
-    }
+        return int{ZENFOLD_OK};
+    });
 }
 
 const char* const* zenfold_kernels(void)

@@ -13,11 +13,14 @@
 
 namespace zenfold {
 
-// The output's sink: each block to the sink of the call under way.
+// The output's sink: each block to the sink of the call under way. A sink
+// that throws has failed like one that returns an errno value: the
+// exception goes no further (not into the conversion, not out through the
+// C interface), and the block is not given again.
 static int deliver(const text_output& out, const unsigned char* block, std::size_t n)
 {
     auto* state = static_cast<converter_state*>(out.sink_context);
-    return (*state->to)(block, n);
+    return without_exceptions([&] { return (*state->to)(block, n); }, ENOMEM, ECANCELED);
 }
 
 // Starts a new input and output.

@@ -25,6 +25,10 @@ const char* message(error e)
         return "out of memory";
     case error::finished:
         return "the input has ended: reset the converter first";
+    case error::not_utf8:
+        return "code units need a set read as UTF-8";
+    case error::table_text:
+        return "the table set's definition files are not text in its encoding";
     }
     return "unknown error";
 }

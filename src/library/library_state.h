@@ -2,7 +2,9 @@
 // input, output and the text that waits for the next piece.
 #pragma once
 
+#include <cxxabi.h>
 #include <memory>
+#include <new>
 #include <string>
 #include <zenfold/zenfold.hpp>
 
@@ -33,5 +35,25 @@ struct converter_state {
     bool finished = false;
     const converter::sink* to = nullptr; // the sink of the call under way
 };
+
+// What f returns, or for an exception out of f, out_of_memory (for
+// std::bad_alloc) or otherwise: for calls whose exceptions must go no
+// further. A thread's cancellation, which unwinds as an exception, goes on.
+template <typename F, typename R> R without_exceptions(F f, R out_of_memory, R otherwise)
+{
+    try {
+        return f();
+    }
+#ifdef __GLIBCXX__
+    catch (abi::__forced_unwind&) {
+        throw;
+    }
+#endif
+    catch (const std::bad_alloc&) {
+        return out_of_memory;
+    } catch (...) {
+        return otherwise;
+    }
+}
 
 } // namespace zenfold

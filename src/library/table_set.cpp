@@ -1,11 +1,10 @@
 // Loading a table set: from a folder's two definition files, or from their
 // bytes in memory.
-#include <cerrno>
 #include <new>
-#include <sys/stat.h>
 
 #include "codeset_names.h"
 #include "library_state.h"
+#include "table_files.h"
 
 namespace zenfold {
 
@@ -23,57 +22,92 @@ std::shared_ptr<const set_data> make_set_data(std::shared_ptr<const conversion_t
 }
 
 // The encoding of o, or error::encoding; error::argument for table lines
-// other than 2 or 3.
-static error read_options(const options& o, encoding& enc)
+// other than 2 or 3. *message, if given, says which.
+static error read_options(const options& o, encoding& enc, std::string* message)
 {
-    if (o.table_lines != 2 && o.table_lines != 3)
+    if (o.table_lines != 2 && o.table_lines != 3) {
+        tell(message, "table lines must be 2 or 3, not " + std::to_string(o.table_lines));
         return error::argument;
-    return encoding_for_codeset(o.encoding.c_str(), enc) ? error::none : error::encoding;
+    }
+    if (encoding_for_codeset(o.encoding.c_str(), enc))
+        return error::none;
+    tell(message, std::string(zenfold::message(error::encoding)) + " \"" + o.encoding + "\"");
+    return error::encoding;
+}
+
+// error::memory, told.
+static error out_of_memory(std::string* message)
+{
+    try {
+        tell(message, zenfold::message(error::memory));
+    } catch (const std::bad_alloc&) {
+    }
+    return error::memory;
+}
+
+static error load_set(const std::string& folder, const options& o, std::shared_ptr<const set_data>& out,
+                      std::string* message)
+{
+    try {
+        tell(message, "");
+        encoding enc;
+        if (error e = read_options(o, enc, message); e != error::none)
+            return e;
+        conversion_tables_ptr t = new_conversion_tables();
+        if (error e = read_set_folder(folder, enc, o.encoding, o.table_lines, *t, message); e != error::none)
+            return e;
+        index_tables(*t, enc);
+        out = make_set_data(std::move(t), enc);
+        return error::none;
+    } catch (const std::bad_alloc&) {
+        return out_of_memory(message);
+    }
+}
+
+static error set_from_bytes(std::string_view zenkaku, std::string_view hankaku, const options& o,
+                            std::shared_ptr<const set_data>& out, std::string* message)
+{
+    try {
+        tell(message, "");
+        encoding enc;
+        if (error e = read_options(o, enc, message); e != error::none)
+            return e;
+        conversion_tables_ptr t = new_conversion_tables();
+        table_places places[2] = {};
+        table_from_bytes(reinterpret_cast<const unsigned char*>(zenkaku.data()), zenkaku.size(), t->zenkaku, enc,
+                         o.table_lines, &places[0]);
+        table_from_bytes(reinterpret_cast<const unsigned char*>(hankaku.data()), hankaku.size(), t->hankaku, enc,
+                         o.table_lines, &places[1]);
+        const std::string names[2] = {"zenkaku.def", "hankaku.def"};
+        if (error e = check_set_text(*t, o.table_lines, places, names, o.encoding, message); e != error::none)
+            return e;
+        index_tables(*t, enc);
+        out = make_set_data(std::move(t), enc);
+        return error::none;
+    } catch (const std::bad_alloc&) {
+        return out_of_memory(message);
+    }
 }
 
 error table_set::load(const std::string& folder, const options& o, table_set& out)
 {
-    try {
-        encoding enc;
-        if (error e = read_options(o, enc); e != error::none)
-            return e;
-        // The folder must be one; a file missing in it is an empty table.
-        struct stat st;
-        if (stat(folder.empty() ? "." : folder.c_str(), &st) != 0)
-            return error::tables;
-        if (!S_ISDIR(st.st_mode)) {
-            errno = ENOTDIR;
-            return error::tables;
-        }
-        std::shared_ptr<const conversion_tables> tables;
-        if (int failed = load_table_set(folder.c_str(), enc, o.table_lines, tables); failed != 0) {
-            errno = failed;
-            return error::tables;
-        }
-        out.data_ = make_set_data(std::move(tables), enc);
-        return error::none;
-    } catch (const std::bad_alloc&) {
-        return error::memory;
-    }
+    return load_set(folder, o, out.data_, nullptr);
+}
+
+error table_set::load(const std::string& folder, const options& o, table_set& out, std::string& message)
+{
+    return load_set(folder, o, out.data_, &message);
 }
 
 error table_set::from_bytes(std::string_view zenkaku, std::string_view hankaku, const options& o, table_set& out)
 {
-    try {
-        encoding enc;
-        if (error e = read_options(o, enc); e != error::none)
-            return e;
-        conversion_tables_ptr t = new_conversion_tables();
-        table_from_bytes(reinterpret_cast<const unsigned char*>(zenkaku.data()), zenkaku.size(), t->zenkaku, enc,
-                         o.table_lines);
-        table_from_bytes(reinterpret_cast<const unsigned char*>(hankaku.data()), hankaku.size(), t->hankaku, enc,
-                         o.table_lines);
-        index_tables(*t, enc);
-        out.data_ = make_set_data(std::move(t), enc);
-        return error::none;
-    } catch (const std::bad_alloc&) {
-        return error::memory;
-    }
+    return set_from_bytes(zenkaku, hankaku, o, out.data_, nullptr);
+}
+
+error table_set::from_bytes(std::string_view zenkaku, std::string_view hankaku, const options& o, table_set& out,
+                            std::string& message)
+{
+    return set_from_bytes(zenkaku, hankaku, o, out.data_, &message);
 }
 
 } // namespace zenfold
@@ -85,7 +119,11 @@ static error units_usable(const set_data* data, int width, const void* units, st
 {
     if (!data || (width != 1 && width != 2 && width != 4) || (!units && n != 0))
         return error::argument;
-    return data->units ? error::none : error::encoding;
+    if (data->enc.kind != encoding_kind::utf8)
+        return error::not_utf8;
+    // A set read as UTF-8 has its code-unit tables: its replacements are
+    // characters, or it would have been refused.
+    return data->units ? error::none : error::table_text;
 }
 
 error table_set::measure_units(int width, const void* units, std::size_t n, std::size_t& out_n,

@@ -13,20 +13,33 @@
 
 static constexpr wchar_t BYTE_ORDER_MARK = 0xfeff;
 
-// Reads the open file's first lines into table.
-static void read_table_lines(text_input& file, line_buffer table[TABLE_LINES], const encoding& enc, int lines)
+// Reads the open file's first lines into table, and where each begins.
+static void read_table_lines(text_input& file, line_buffer table[TABLE_LINES], const encoding& enc, int lines,
+                             table_places& places)
 {
     // A byte order mark, which some editors put at the start of UTF-8
     // files, is no table character.
     if (enc.kind == encoding_kind::utf8 && peek_char(file) == BYTE_ORDER_MARK)
         read_char(file);
+    int file_line = 1;
+    int column = 1;
     for (int line = 0; line < lines && line < TABLE_LINES; ++line) {
+        places.line[line] = file_line;
+        places.column[line] = column;
         int status = read_line(file, table[line].text, LINE_CAPACITY, table[line].length);
         // A line of exactly LINE_CAPACITY - 1 characters fills the buffer
         // before its line feed is read: that line feed still ends it.
         // (A longer line goes on into the next table line.)
-        if (status == READ_FULL && peek_char(file) == L'\n')
+        if (status == READ_FULL && peek_char(file) == L'\n') {
             read_char(file);
+            status = READ_OK;
+        }
+        if (status == READ_FULL) {
+            column += table[line].length;
+        } else {
+            ++file_line;
+            column = 1;
+        }
     }
 }
 
@@ -45,20 +58,42 @@ int load_table(const char* name, line_buffer table[TABLE_LINES], const encoding&
     text_input& file = *owned;
     if (!open_text_file(file, name, &enc))
         return errno == ENOENT ? 0 : errno;
-    read_table_lines(file, table, enc, lines);
+    table_places places;
+    read_table_lines(file, table, enc, lines, places);
     close_text_input(file);
     return file.error;
 }
 
+int read_table(int fd, line_buffer table[TABLE_LINES], const encoding& enc, int lines, table_places* places)
+{
+    clear_table(table);
+    auto owned = std::make_unique_for_overwrite<text_input>();
+    text_input& file = *owned;
+    open_text_input(file, fd, &enc);
+    table_places found;
+    read_table_lines(file, table, enc, lines, places ? *places : found);
+    return file.error;
+}
+
 void table_from_bytes(const unsigned char* bytes, std::size_t n, line_buffer table[TABLE_LINES],
-                      const encoding& enc, int lines)
+                      const encoding& enc, int lines, table_places* places)
 {
     clear_table(table);
     auto owned = std::make_unique_for_overwrite<text_input>();
     text_input& file = *owned;
     open_memory_input(file, &enc);
     give_text_input(file, bytes, n, false);
-    read_table_lines(file, table, enc, lines);
+    table_places found;
+    read_table_lines(file, table, enc, lines, places ? *places : found);
+}
+
+bool find_invalid_char(const line_buffer table[TABLE_LINES], int lines, int& line, int& position)
+{
+    for (line = 0; line < lines && line < TABLE_LINES; ++line)
+        for (position = 0; position < table[line].length; ++position)
+            if (is_invalid_char(table[line].text[position]))
+                return true;
+    return false;
 }
 
 conversion_tables_ptr new_conversion_tables()

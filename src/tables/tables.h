@@ -12,15 +12,33 @@
 #include "joined_pairs.h"
 #include "table_lines.h"
 
+// Where each table line read begins in its file: the file's line and the
+// character on it, both from 1. A line longer than a table line holds goes
+// on in the next table line, further along the same file line.
+struct table_places {
+    int line[TABLE_LINES];
+    int column[TABLE_LINES];
+};
+
 // Fills the first `lines` lines of table (2 or 3) from the named file,
 // decoded by enc, and empties the rest; a UTF-8 file may begin with a byte
 // order mark, which is skipped. A file that does not exist gives empty
 // lines. Returns 0, or the errno of a file that cannot be opened or read
 // (its lines then as far as read).
 int load_table(const char* name, line_buffer table[TABLE_LINES], const encoding& enc, int lines);
+// The same from the open file descriptor fd, which stays open; places, if
+// not null, is set to where each table line read begins.
+int read_table(int fd, line_buffer table[TABLE_LINES], const encoding& enc, int lines,
+               table_places* places = nullptr);
 // The same from a file's bytes in memory.
 void table_from_bytes(const unsigned char* bytes, std::size_t n, line_buffer table[TABLE_LINES],
-                      const encoding& enc, int lines);
+                      const encoding& enc, int lines, table_places* places = nullptr);
+
+// The first character of the first `lines` table lines that its encoding
+// gave as bytes that are no character (is_invalid_char): true, with its
+// table line and its position in that line (from 0); false when there is
+// none.
+bool find_invalid_char(const line_buffer table[TABLE_LINES], int lines, int& line, int& position);
 
 // Position p of the single line of zenkaku becomes position p of the
 // single line of hankaku; position p of its pair line becomes positions 2p
