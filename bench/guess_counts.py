@@ -22,10 +22,10 @@ the locale's encoding first), in a UTF-8, a Shift_JIS and an EUC-JP
 locale, with a set that changes kana (widekana for half-width pieces,
 hiragana and katakana to half-width for the others): it is right when it
 gives the bytes that -e with the piece's own encoding gives, and else
-"locale's" when the bytes cannot be told by themselves (--guess cannot
-tell), are valid in the locale's encoding and give what -e with the
-locale's encoding gives: ambiguous bytes read in the locale's encoding,
-as zenfold-with(1) says they are. Any other bytes are wrong. All the
+"locale's" when the bytes are valid in the locale's encoding too (by the
+C library's iconv) and give what -e with the locale's encoding gives:
+ambiguous bytes read in the locale's encoding, as zenfold-with(1) says
+they are. Any other bytes are wrong. All the
 pieces of a count go to one run, the converted ones each after a mark.
 
     bench/guess_counts.py ZENFOLD_WITH [PIECES_PER_SIZE]
@@ -51,6 +51,8 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from libc_iconv import Reader  # noqa: E402
 SIZES = [1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 4096, 16384, 65536, 262144, 1048576]
 CODECS = {"utf-8": "utf-8", "cp932": "cp932", "euc-jp": "euc_jp"}  # set folder: Python codec
 STRAY_PIECE = 65536
@@ -135,13 +137,15 @@ def with_strays(data, codec, every, strays, rng):
     return b"".join(parts) + chars[last:].encode(codec)
 
 
+READERS = {}
+
+
 def valid(data, folder):
-    """Whether data is whole characters of the set folder's encoding throughout."""
-    try:
-        data.decode(CODECS[folder])
-        return True
-    except UnicodeDecodeError:
-        return False
+    """Whether data is whole characters of the set folder's encoding
+    throughout, as the C library's iconv reads it."""
+    if folder not in READERS:
+        READERS[folder] = Reader({"utf-8": "UTF-8", "cp932": "CP932", "euc-jp": "EUC-JP"}[folder])
+    return READERS[folder].reads(data)
 
 
 def encoding_of(outcome, names):
@@ -225,16 +229,16 @@ class Bench:
         marked = [a for n in names for a in (self.mark, n)]
         return outputs(subprocess.run([self.zenfold_with, *options, *marked], capture_output=True, env=env), names)
 
-    def converted(self, pieces, set_folder, folder, own, guessed, locale):
+    def converted(self, pieces, set_folder, folder, own, locale):
         """Each piece's encoding in the default conversion: folder when it gives
         own, the bytes of the conversion in the piece's own encoding; None when
-        it cannot tell; LOCALES_OWN when --guess could not tell (guessed) and
-        the bytes are valid in the locale's encoding and converted in it;
+        it cannot tell; LOCALES_OWN when the bytes are valid in the locale's
+        encoding too and converted in it;
         "other" else."""
         got = self.convert([set_folder], list(pieces), locale)
         answers = {n: None if got[n] is None else folder if got[n] == own[n] else "other" for n in pieces}
         first = LOCALES[locale]
-        ambiguous = [n for n, a in answers.items() if a == "other" and guessed[n] is None and valid(pieces[n], first)]
+        ambiguous = [n for n, a in answers.items() if a == "other" and valid(pieces[n], first)]
         if ambiguous:
             as_first = self.convert(["-e", first, set_folder], ambiguous, "C.UTF-8")
             answers.update({n: LOCALES_OWN for n in ambiguous if got[n] == as_first[n]})
@@ -258,7 +262,7 @@ class Bench:
                 self.failed |= wrong > 0 or (must_be_right and size >= 1024 and not_right > 0)
                 own = self.convert(["-e", folder, convert_set], names, "C.UTF-8") if convert_set else {}
                 for locale, default in zip(LOCALES if convert_set else [], defaults):
-                    answers = self.converted(written, convert_set, folder, own, guessed, locale)
+                    answers = self.converted(written, convert_set, folder, own, locale)
                     self.failed |= default.add(row, folder, answers, folder, ascii_only)[1] > 0
                 for n in names:
                     os.remove(n)
