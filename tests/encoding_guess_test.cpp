@@ -3,6 +3,7 @@
 // cannot tell.
 #include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 
 #include "encoding_guess.h"
@@ -105,6 +106,31 @@ TEST(EncodingGuess, StrayBytesAreNoise)
                 guessed_encoding got = guess_from(counts);
                 EXPECT_TRUE(got == e || got == unknown || counts_reading(counts, got).invalid == 0)
                     << (int)e << " stray " << show_bytes(stray) << " at " << at;
+            }
+        }
+    }
+}
+
+// Whatever the bytes and the first encoding, a reading with an invalid
+// byte is never chosen while another is valid: short random runs of the
+// bytes that make the three encodings' characters, and codes no character
+// takes.
+TEST(EncodingGuess, NeverAnInvalidReadingBesideAValidOne)
+{
+    const unsigned char alphabet[] = {'A',  '\n', 0x80, 0x81, 0x82, 0x8e, 0x8f, 0xa1, 0xa2, 0xa4, 0xa5, 0xa6,
+                                      0xaf, 0xb1, 0xb9, 0xc0, 0xc3, 0xde, 0xe0, 0xe3, 0xeb, 0xf0, 0xfc, 0xfe};
+    std::mt19937 random(26);
+    for (int round = 0; round < 200000; ++round) {
+        std::string bytes;
+        for (int n = 1 + (int)(random() % 8); n > 0; --n)
+            bytes += (char)alphabet[random() % sizeof alphabet];
+        guess_counts counts = counted(bytes);
+        end_guess_input(counts);
+        bool any_valid = counts.utf8.invalid == 0 || counts.sjis.invalid == 0 || counts.euc.invalid == 0;
+        for (guessed_encoding first : {utf8, shift_jis, euc_jp, unknown}) {
+            guessed_encoding got = guess_with_first(counts, first);
+            if (got != unknown && any_valid) {
+                ASSERT_EQ(counts_reading(counts, got).invalid, 0) << show_bytes(bytes) << " first " << (int)first;
             }
         }
     }
