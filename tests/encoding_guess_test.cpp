@@ -35,6 +35,11 @@ std::string japanese(guessed_encoding e, int times)
     return text;
 }
 
+// リプター番号とオープンファ in UTF-8 after the last byte of another: valid
+// Shift_JIS too (kanji and half-width kana), but not to be read as it.
+const std::string CUT_UTF8 = "\xaf\xe3\x83\xaa\xe3\x83\x97\xe3\x82\xbf\xe3\x83\xbc\xe7\x95\xaa\xe5\x8f\xb7\xe3\x81\xa8"
+                             "\xe3\x82\xaa\xe3\x83\xbc\xe3\x83\x97\xe3\x83\xb3\xe3\x83\x95\xe3\x82\xa1";
+
 TEST(EncodingGuess, TellsEachEncodingOrSaysItCannot)
 {
     struct {
@@ -72,6 +77,7 @@ TEST(EncodingGuess, TellsEachEncodingOrSaysItCannot)
         // AF C0 are no characters there
         {"\xa6\xb9\xaf\xc0\xa4\xc9\xa5\xa5\xa6\xbd\xd9\xa1\n", shift_jis},
         {"\x8f\xa2\xa1\xa4\xa2", shift_jis}, // a JIS X 0212 code no character takes, then あ
+        {CUT_UTF8, unknown},
         {"\x8f\xa2\xaf\xa4\xa2", unknown},   // JIS X 0212's ˘ then あ, or a kanji and ｯ､｢
         // ｶﾅ in EUC-JP, or two common kanji in Shift_JIS; with あ too
         {"AB \x8e\xb6\x8e\xc5\r\n", unknown},
@@ -195,6 +201,8 @@ TEST(EncodingGuess, TheLocalesEncodingFirst)
         {"\xb1\xa4\xb2\xa4\xb3\xa1", utf8, unknown},
         {"\xe0\xa1 ", shift_jis, shift_jis}, // a tie goes to the locale
         {"\xe0\xa1 ", euc_jp, euc_jp},
+        {CUT_UTF8, shift_jis, unknown}, // valid there, but UTF-8 with a character cut
+        {CUT_UTF8, utf8, unknown},
     };
     for (const auto& c : cases)
         EXPECT_EQ((int)guess_with_first(counted(c.bytes), c.first), (int)c.expected)

@@ -76,12 +76,23 @@ static guessed_encoding among_noisy(const guess_counts& g)
 
 static bool any_valid(const guess_counts& g) { return valid(g.utf8) || valid(g.sjis) || valid(g.euc); }
 
+// UTF-8 of three-byte characters with a stray byte or a cut character
+// (at most one invalid byte among eight characters above 0x7F; Shift_JIS
+// and EUC-JP text reads as UTF-8 with far more): where another reading is
+// valid, the bytes cannot be told rather than read in it, since UTF-8
+// converted as another encoding would be changed where it is not text.
+static bool utf8_with_strays(const guess_counts& g)
+{
+    return !valid(g.utf8) && g.utf8.invalid * 8 <= g.utf8.multibyte && g.utf8_long > 0;
+}
+
 guessed_encoding guess_from(const guess_counts& g)
 {
     if (surely_utf8(g))
         return guessed_encoding::utf8;
     if (any_valid(g))
-        return among(g, valid(g.utf8), valid(g.sjis), valid(g.euc));
+        return utf8_with_strays(g) ? guessed_encoding::unknown
+                                   : among(g, valid(g.utf8), valid(g.sjis), valid(g.euc));
     return among_noisy(g);
 }
 
@@ -102,6 +113,8 @@ guessed_encoding guess_with_first(const guess_counts& g, guessed_encoding first)
     if (surely_utf8(g))
         return guessed_encoding::utf8;
     const guess_reading& own = counts_reading(g, first);
+    if (valid(own) && utf8_with_strays(g))
+        return guessed_encoding::unknown;
     if (valid(own)) {
         // Valid in the locale's encoding: read in it, unless two-byte
         // characters far likelier in the other tell that one; the share of
