@@ -326,7 +326,7 @@ def main():
     print(f"corpus: {len(text.encode())} bytes of UTF-8 text; {count} pieces per size and encoding,")
     print(f"fewer where they would pass {ROW_BYTES >> 20} MiB; each cell: right, cannot tell, wrong, and")
     print("pieces with no byte above 0x7F (not run); in the default conversions also locale's: bytes")
-    print("--guess cannot tell, valid in the locale's encoding and read in it")
+    print("valid in the locale's encoding too and read in it")
     shm = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
     with tempfile.TemporaryDirectory(dir=shm) as tmp:
         kana_set = os.path.join(tmp, "kana-set")
