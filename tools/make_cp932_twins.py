@@ -7,6 +7,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from generated_file import tool_name, write_or_check  # noqa: E402
 from zenfold_tables.cp932 import twin_groups  # noqa: E402
 
 TARGET = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "src", "text", "cp932_twins.inc")
@@ -26,16 +27,7 @@ def text():
 
 
 def main():
-    wanted = text()
-    if sys.argv[1:] == ["--check"]:
-        with open(TARGET, encoding="utf-8") as f:
-            same = f.read() == wanted
-        if not same:
-            print(f"{TARGET} is not what tools/make_cp932_twins.py writes", file=sys.stderr)
-        return 0 if same else 1
-    with open(TARGET, "w", encoding="utf-8") as f:
-        f.write(wanted)
-    return 0
+    return write_or_check(TARGET, text(), tool_name(__file__))
 
 
 if __name__ == "__main__":
