@@ -55,7 +55,7 @@ typedef struct zenfold_converter zenfold_converter;
  * the conversion with ZENFOLD_ERROR_WRITE (the bytes given stay given). */
 typedef int (*zenfold_sink)(void* context, const unsigned char* bytes, size_t n);
 
-/* "0.5.0" */
+/* "0.6.0" */
 ZENFOLD_API const char* zenfold_version(void);
 
 /* A line of text for an error code. */
