@@ -1,115 +1,107 @@
 // zen_to_han, han_to_zen, hira_to_kata and kata_to_hira: a str converted by
 // the set their flags choose. Each choice's set is built once, by
-// zenfold._resolve.helper_tables (under its lock), and kept here too: a
-// call with the default ignore="" finds its tables in an array, others in a
-// dict.
+// zenfold._resolve.helper_tables (under its lock), and kept here in an
+// array; ignore= builds none (see ignore_convert.cpp).
 #include "arguments.h"
+#include "helpers.h"
 
 namespace {
 
-enum helper_kind { zen_to_han_kind, han_to_zen_kind, hira_to_kata_kind, kata_to_hira_kind, helper_kinds };
-enum flag { ascii_flag = 1, digit_flag = 2, kana_flag = 4, flag_choices = 8 };
-
-PyObject* plain_tables[helper_kinds][flag_choices]; // ignore="": kind, flags -> tables
-PyObject* ignoring_tables = nullptr;                // (kind, flags, ignore) -> tables
-constexpr Py_ssize_t most_ignoring = 256;           // choices kept in the dict before it starts again
+PyObject* kept_tables[helper_kinds][flag_choices]; // kind, flags -> tables
 
 // The tables of a choice: a new reference, or null with an exception set.
-PyObject* tables_of(int kind, int flags, PyObject* ignore)
+PyObject* tables_of(int kind, int flags)
 {
-    bool plain = PyUnicode_GET_LENGTH(ignore) == 0;
-    PyObject* key = nullptr;
-    if (plain) {
-        if (PyObject* kept = plain_tables[kind][flags])
-            return Py_NewRef(kept);
-    } else {
-        if (!ignoring_tables && !(ignoring_tables = PyDict_New()))
-            return nullptr;
-        if (!(key = Py_BuildValue("(iiO)", kind, flags, ignore)))
-            return nullptr;
-        if (PyObject* kept = PyDict_GetItemWithError(ignoring_tables, key)) {
-            Py_DECREF(key);
-            return Py_NewRef(kept);
-        }
-        if (PyErr_Occurred()) {
-            Py_DECREF(key);
-            return nullptr;
-        }
-    }
+    if (PyObject* kept = kept_tables[kind][flags])
+        return Py_NewRef(kept);
     PyObject* build = resolve_function("helper_tables");
-    PyObject* tables = build ? PyObject_CallFunction(build, "iOOOO", kind, flags & ascii_flag ? Py_True : Py_False,
+    PyObject* tables = build ? PyObject_CallFunction(build, "iOOO", kind, flags & ascii_flag ? Py_True : Py_False,
                                                      flags & digit_flag ? Py_True : Py_False,
-                                                     flags & kana_flag ? Py_True : Py_False, ignore)
+                                                     flags & kana_flag ? Py_True : Py_False)
                              : nullptr;
     Py_XDECREF(build);
     if (tables && !PyObject_TypeCheck(tables, tables_type)) {
         Py_CLEAR(tables);
         PyErr_SetString(PyExc_SystemError, "zenfold._resolve.helper_tables gave no tables");
     }
-    if (tables && plain) {
-        Py_XSETREF(plain_tables[kind][flags], Py_NewRef(tables));
-    } else if (tables) {
-        if (PyDict_GET_SIZE(ignoring_tables) >= most_ignoring)
-            PyDict_Clear(ignoring_tables);
-        if (PyDict_SetItem(ignoring_tables, key, tables) < 0)
-            Py_CLEAR(tables);
-    }
-    Py_XDECREF(key);
+    if (tables)
+        Py_XSETREF(kept_tables[kind][flags], Py_NewRef(tables));
     return tables;
 }
 
-// One helper's call: text, the flags its kind takes, ignore.
-PyObject* helper(int kind, const char* function, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
+const char* const role_names[] = {"text", "ignore", "ascii", "digit", "kana"};
+
+} // namespace
+
+PyObject* call_helper(const helper_form& form, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
 {
-    static const char* const names[] = {"text", "ignore", "ascii", "digit", "kana"};
-    bool widths = kind == zen_to_han_kind || kind == han_to_zen_kind;
+    const char* names[5];
+    for (int i = 0; i < form.count; ++i)
+        names[i] = role_names[form.roles[i]];
     PyObject* values[5];
-    if (!parse_arguments(function, args, nargs, kwnames, names, widths ? 5 : 2, 1, 1, values))
+    if (!parse_arguments(form.function, args, nargs, kwnames, names, form.count, form.positional, 1, values))
         return nullptr;
     PyObject* text = values[0];
     if (!PyUnicode_Check(text))
-        return PyErr_Format(PyExc_TypeError, "%s() takes a str, not %.100s (zenfold.convert takes bytes)", function,
-                            Py_TYPE(text)->tp_name);
-    PyObject* ignore = values[1];
-    if (ignore && !PyUnicode_Check(ignore))
-        return PyErr_Format(PyExc_TypeError, "ignore must be a str of characters, not %.100s",
-                            Py_TYPE(ignore)->tp_name);
-    int flags = 0;
-    for (int i = 0; widths && i < 3; ++i) {
-        int on = values[2 + i] ? PyObject_IsTrue(values[2 + i]) : 1;
+        return PyErr_Format(PyExc_TypeError, "%s() takes a str, not %.100s (zenfold.convert takes bytes)",
+                            form.function, Py_TYPE(text)->tp_name);
+    PyObject* ignore = nullptr;
+    int flags = form.defaults;
+    for (int i = 1; i < form.count; ++i) {
+        if (!values[i])
+            continue;
+        if (form.roles[i] == ignore_role) {
+            ignore = values[i];
+            if (!PyUnicode_Check(ignore))
+                return PyErr_Format(PyExc_TypeError, "ignore must be a str of characters, not %.100s",
+                                    Py_TYPE(ignore)->tp_name);
+            continue;
+        }
+        int on = PyObject_IsTrue(values[i]);
         if (on < 0)
             return nullptr;
-        flags |= on ? 1 << i : 0;
+        int flag = form.roles[i] == ascii_role ? ascii_flag : form.roles[i] == digit_role ? digit_flag : kana_flag;
+        flags = on ? flags | flag : flags & ~flag;
     }
-    static PyObject* nothing = PyUnicode_New(0, 0);
-    if (!nothing)
-        return nullptr;
-    PyObject* tables = tables_of(kind, flags, ignore ? ignore : nothing);
+    PyObject* tables = tables_of(form.kind, flags);
     if (!tables)
         return nullptr;
-    PyObject* result = convert_str(reinterpret_cast<tables_object*>(tables), text);
+    auto* t = reinterpret_cast<tables_object*>(tables);
+    PyObject* result = ignore && PyUnicode_GET_LENGTH(ignore) ? convert_str_ignoring(t, text, ignore)
+                                                              : convert_str(t, text);
     Py_DECREF(tables);
     return result;
 }
 
+namespace {
+
+constexpr helper_form zen_to_han_form = {"zen_to_han", zen_to_han_kind,
+                                         {text_role, ignore_role, ascii_role, digit_role, kana_role}, 5, 1,
+                                         ascii_flag | digit_flag | kana_flag};
+constexpr helper_form han_to_zen_form = {"han_to_zen", han_to_zen_kind,
+                                         {text_role, ignore_role, ascii_role, digit_role, kana_role}, 5, 1,
+                                         ascii_flag | digit_flag | kana_flag};
+constexpr helper_form hira_to_kata_form = {"hira_to_kata", hira_to_kata_kind, {text_role, ignore_role}, 2, 1, 0};
+constexpr helper_form kata_to_hira_form = {"kata_to_hira", kata_to_hira_kind, {text_role, ignore_role}, 2, 1, 0};
+
 PyObject* zen_to_han(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
 {
-    return helper(zen_to_han_kind, "zen_to_han", args, nargs, kwnames);
+    return call_helper(zen_to_han_form, args, nargs, kwnames);
 }
 
 PyObject* han_to_zen(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
 {
-    return helper(han_to_zen_kind, "han_to_zen", args, nargs, kwnames);
+    return call_helper(han_to_zen_form, args, nargs, kwnames);
 }
 
 PyObject* hira_to_kata(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
 {
-    return helper(hira_to_kata_kind, "hira_to_kata", args, nargs, kwnames);
+    return call_helper(hira_to_kata_form, args, nargs, kwnames);
 }
 
 PyObject* kata_to_hira(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
 {
-    return helper(kata_to_hira_kind, "kata_to_hira", args, nargs, kwnames);
+    return call_helper(kata_to_hira_form, args, nargs, kwnames);
 }
 
 } // namespace

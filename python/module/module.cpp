@@ -1,6 +1,6 @@
 // The extension module zenfold._zenfold: libzenfold for Python. The
 // package zenfold (python/zenfold/) is its front, with the manual.
-#include "module.h"
+#include "helpers.h"
 
 namespace {
 
@@ -17,6 +17,18 @@ PyModuleDef module_definition = {
     .m_free = nullptr,
 };
 
+// A module object holding a drop-in module's functions, as an attribute of
+// the extension; the package's zenfold.mojimoji and zenfold.jaconv take
+// them from there.
+bool add_dropins(PyObject* module, const char* attribute, const char* name, PyMethodDef* methods)
+{
+    PyObject* dropins = PyModule_New(name);
+    bool added = dropins && PyModule_AddFunctions(dropins, methods) == 0 &&
+                 PyModule_AddObjectRef(module, attribute, dropins) == 0;
+    Py_XDECREF(dropins);
+    return added;
+}
+
 } // namespace
 
 PyMODINIT_FUNC PyInit__zenfold(void)
@@ -32,7 +44,9 @@ PyMODINIT_FUNC PyInit__zenfold(void)
         PyModule_AddFunctions(module, info_methods) < 0 ||
         PyModule_AddObjectRef(module, "Converter", reinterpret_cast<PyObject*>(converter_type)) < 0 ||
         PyModule_AddObjectRef(module, "Tables", reinterpret_cast<PyObject*>(tables_type)) < 0 ||
-        PyModule_AddStringConstant(module, "__version__", zenfold_version()) < 0) {
+        PyModule_AddStringConstant(module, "__version__", zenfold_version()) < 0 ||
+        !add_dropins(module, "_mojimoji", "zenfold._zenfold._mojimoji", mojimoji_methods) ||
+        !add_dropins(module, "_jaconv", "zenfold._zenfold._jaconv", jaconv_methods)) {
         Py_DECREF(module);
         return nullptr;
     }

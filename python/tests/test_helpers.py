@@ -5,6 +5,7 @@ import threading
 
 import pytest
 import zenfold
+from zenfold import jaconv
 from conftest import FULL, HALF, HIRAGANA, KATAKANA, mixed
 
 FLAGS = list(itertools.product([True, False], repeat=3))  # ascii, digit, kana
@@ -115,7 +116,7 @@ def test_width_follows_result(add, text, expected):
 
 def test_helper_sets_built_once(monkeypatch):
     """Threads that call a helper with a choice not made before build its
-    set once between them."""
+    set once between them; their ignore strings build none."""
     import zenfold._set
     built = []
 
@@ -130,15 +131,15 @@ def test_helper_sets_built_once(monkeypatch):
 
     def call():
         start.wait()
-        for _ in range(50):
-            results.append(zenfold.zen_to_han("ＡＢＣガ", digit=False, ignore="Ｃ⁂"))
+        for i in range(50):
+            results.append(jaconv.enlargesmallkana("きょうのＣ", ignore=f"Ｃ⁂{i}"))
 
     threads = [threading.Thread(target=call) for _ in range(8)]
     for t in threads:
         t.start()
     for t in threads:
         t.join()
-    assert len(built) == 1 and set(results) == {"ABＣｶﾞ"}
+    assert len(built) == 1 and set(results) == {"きようのＣ"}
 
 
 def test_arguments():

@@ -16,8 +16,7 @@ from . import _where, _zenfold
 _lock = threading.RLock()
 _tools = None
 _named = {}  # (set name, encoding folder) -> tables
-_helpers = {}  # (kind, ascii, digit, kana, ignore) -> tables
-MOST_HELPER_SETS = 256  # the oldest is dropped beyond this many (ignore= may vary without end)
+_helpers = {}  # (kind, ascii, digit, kana) -> tables
 SHOWN = {"utf-8": "UTF-8", "cp932": "Shift_JIS", "euc-jp": "EUC-JP"}
 
 
@@ -156,12 +155,16 @@ def _refuse_other_encoding(path, encoding):
 
 # The helpers, by the number the extension gives them, and the groups their
 # flags choose, in the order of the set "all".
-HELPERS = ("zen_to_han", "han_to_zen", "hira_to_kata", "kata_to_hira")
+HELPERS = ("zen_to_han", "han_to_zen", "hira_to_kata", "kata_to_hira", "hira_to_hkata", "enlarge_small_kana")
 FLAG_GROUPS = (("digit", ["digit"]), ("ascii", ["alpha", "symbol", "space", "sign"]), ("kana", ["kana"]))
+# Where the small kana are: hiragana, katakana and its phonetic extensions,
+# half-width katakana.
+SMALL_KANA_RANGES = ((0x3041, 0x30FF), (0x31F0, 0x31FF), (0xFF61, 0xFF9F))
 
 
 def helper_groups(kind, ascii=True, digit=True, kana=True):
-    """The groups of a helper's set, and whether they are reversed."""
+    """The groups of a flag or kana helper's set, and whether they are
+    reversed."""
     if HELPERS[kind] == "hira_to_kata":
         return ["hira2kata"], False
     if HELPERS[kind] == "kata_to_hira":
@@ -170,16 +173,41 @@ def helper_groups(kind, ascii=True, digit=True, kana=True):
     return [g for flag, groups in FLAG_GROUPS if chosen[flag] for g in groups], HELPERS[kind] == "han_to_zen"
 
 
-def helper_tables(kind, ascii, digit, kana, ignore):
-    """The UTF-8 tables of a helper's call, built the first time."""
+def _small_kana():
+    """Each small kana with the letter its name names without SMALL."""
+    import unicodedata
+    pairs = {}
+    for low, high in SMALL_KANA_RANGES:
+        for code in range(low, high + 1):
+            name = unicodedata.name(chr(code), "")
+            if " SMALL " in name:
+                try:
+                    pairs[chr(code)] = unicodedata.lookup(name.replace(" SMALL ", " "))
+                except KeyError:
+                    pass  # a small letter with no full-size one
+    return pairs
+
+
+def helper_set(kind, ascii=True, digit=True, kana=True, exclude=""):
+    """The zenfold.Set of a helper's choice. exclude leaves characters out of
+    it: ignore= once built such a set for each value, and the tests compare
+    the ignoring conversion with it."""
     from ._set import Set
-    key = (kind, bool(ascii), bool(digit), bool(kana), "".join(sorted(frozenset(ignore))))
+    if HELPERS[kind] == "hira_to_hkata":
+        hiragana = Set(["hira2kata"]).entries
+        folded = Set(["hira2kata", "kana"]).entries
+        return Set([], add={c: folded[c] for c in hiragana}, exclude=exclude)
+    if HELPERS[kind] == "enlarge_small_kana":
+        return Set([], add=_small_kana(), exclude=exclude)
+    groups, reverse = helper_groups(kind, ascii, digit, kana)
+    return Set(groups, reverse=reverse, exclude=exclude)
+
+
+def helper_tables(kind, ascii, digit, kana):
+    """The UTF-8 tables of a helper's choice, built the first time."""
+    key = (kind, bool(ascii), bool(digit), bool(kana))
     with _lock:
         tables = _helpers.get(key)
         if tables is None:
-            groups, reverse = helper_groups(kind, ascii, digit, kana)
-            tables = Set(groups, reverse=reverse, exclude=key[-1])._tables("utf-8")
-            if len(_helpers) >= MOST_HELPER_SETS:
-                del _helpers[next(iter(_helpers))]
-            _helpers[key] = tables
+            tables = _helpers[key] = helper_set(*key)._tables("utf-8")
         return tables
