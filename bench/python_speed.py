@@ -66,6 +66,26 @@ def extra_memory(call, text):
     return peak - before - (after - before)
 
 
+def resident_mib():
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE") / 2**20
+
+
+def ignore_cost(short, values):
+    """Microseconds a call with a new ignore string takes beyond one without,
+    best of five rounds over the same loop."""
+    def plain():
+        for _ in values:
+            zenfold.zen_to_han(short)
+
+    def ignoring():
+        for value in values:
+            zenfold.zen_to_han(short, ignore=value)
+
+    spent = {f: min(timeit.repeat(f, number=1, repeat=5)) for f in (plain, ignoring)}
+    return (spent[ignoring] - spent[plain]) / len(values) * 1e6
+
+
 def main():
     text = manual_pages()
     half = zenfold.zen_to_han(text)
@@ -105,6 +125,22 @@ def main():
                "< 1" if name.startswith(("zen", "han")) else "")
     report("zen_to_han of the pages: memory beyond the result (bytes)", str(extra_memory(zenfold.zen_to_han, text)),
            "a constant")
+
+    # ignore=: a new string each call, naming characters that are not in the
+    # text, then ones that are (the text cut at each).
+    count = 100_000
+    absent = [chr(0x4E00 + i % 20000) + str(i) for i in range(count)]
+    present = ["ーｶ" + str(i) for i in range(count)]
+    report("zen_to_han, a new ignore= each call, none in the str: µs more a call",
+           f"{ignore_cost(short, absent):.3f}", "a few")
+    report("zen_to_han, a new ignore= each call, cutting the str in 3: µs more",
+           f"{ignore_cost(short, present):.3f}", "a few")
+    before = resident_mib()
+    for value in absent[:10_000] + present[:10_000]:
+        zenfold.zen_to_han(short, ignore=value)
+        zenfold.han_to_zen(short, ignore=value)
+    report("resident memory after 20,000 distinct ignore= strings (MiB more)", f"{resident_mib() - before:.1f}",
+           "flat")
 
 
 if __name__ == "__main__":
