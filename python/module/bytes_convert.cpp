@@ -7,6 +7,18 @@
 
 #include "module.h"
 
+bool input_bytes::take(PyObject* object)
+{
+    if (PyObject_GetBuffer(object, &view, PyBUF_SIMPLE) == 0)
+        return true;
+    if (!PyObject_CheckBuffer(object) || !PyErr_ExceptionMatches(PyExc_BufferError))
+        return false;
+    // A view with strides (memoryview(b)[::2]): its bytes in order, copied.
+    PyErr_Clear();
+    copy = PyBytes_FromObject(object);
+    return copy && PyObject_GetBuffer(copy, &view, PyBUF_SIMPLE) == 0;
+}
+
 int append_output(void* buffer, const unsigned char* bytes, std::size_t n)
 {
     auto* out = static_cast<output_buffer*>(buffer);

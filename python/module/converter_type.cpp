@@ -7,11 +7,12 @@ namespace {
 
 struct converter_object {
     PyObject_HEAD
-    zenfold_converter* converter;
+    zenfold_converter* converter; // null once closed
     PyObject* tables;   // the tables_object it converts by
     PyObject* set;      // the set as given
     PyObject* encoding; // the encoding's folder name
     int keep_line_ends;
+    bool under_way;          // convert() given a piece since the last finish() or reset()
     PyThread_type_lock lock; // one call at a time, whichever thread makes it
 };
 
@@ -36,6 +37,16 @@ public:
 private:
     PyThread_type_lock lock_;
 };
+
+// Whether the converter is closed, with ValueError set if it is; called
+// holding its lock.
+bool closed(converter_object* c)
+{
+    if (c->converter)
+        return false;
+    PyErr_SetString(PyExc_ValueError, "the converter is closed");
+    return true;
+}
 
 PyObject* converter_new(PyTypeObject* type, PyObject* args, PyObject* kwds)
 {
@@ -118,19 +129,22 @@ PyObject* converter_convert(PyObject* op, PyObject* piece)
         return PyErr_Format(PyExc_TypeError, "a piece is bytes in the converter's encoding (%U), not str; "
                                              "zenfold.convert converts a str",
                             self->encoding);
-    Py_buffer view;
-    if (PyObject_GetBuffer(piece, &view, PyBUF_SIMPLE) < 0)
+    input_bytes bytes;
+    if (!bytes.take(piece))
         return nullptr;
+    const Py_buffer& view = bytes.view;
     output_buffer out;
     int e;
     {
         held lock(self);
+        if (closed(self))
+            return nullptr;
+        self->under_way = true;
         e = without_gil_if(view.len >= release_gil_from, [&] {
             return zenfold_convert(self->converter, view.buf, static_cast<std::size_t>(view.len), append_output,
                                    &out);
         });
     }
-    PyBuffer_Release(&view);
     if (e != ZENFOLD_OK) {
         std::free(out.bytes);
         return raise_library_error(e, self->encoding);
@@ -145,8 +159,11 @@ PyObject* converter_finish(PyObject* op, PyObject*)
     int e;
     {
         held lock(self);
+        if (closed(self))
+            return nullptr;
         e = zenfold_finish(self->converter, append_output, &out);
         zenfold_reset(self->converter);
+        self->under_way = false;
     }
     if (e != ZENFOLD_OK) {
         std::free(out.bytes);
@@ -159,10 +176,48 @@ PyObject* converter_reset(PyObject* op, PyObject*)
 {
     auto* self = as_converter(op);
     held lock(self);
+    if (closed(self))
+        return nullptr;
     zenfold_reset(self->converter);
+    self->under_way = false;
     Py_RETURN_NONE;
 }
 
+// Frees the library's converter; whether an input was under way.
+bool close_converter(converter_object* self)
+{
+    held lock(self);
+    bool under_way = self->converter && self->under_way;
+    zenfold_converter_free(self->converter);
+    self->converter = nullptr;
+    return under_way;
+}
+
+PyObject* converter_close(PyObject* op, PyObject*)
+{
+    close_converter(as_converter(op));
+    Py_RETURN_NONE;
+}
+
+PyObject* converter_enter(PyObject* op, PyObject*) { return Py_NewRef(op); }
+
+// The end of a with block closes the converter. An input left under way
+// when the block ends without an exception is an error: the rest of its
+// output would be lost unseen.
+PyObject* converter_exit(PyObject* op, PyObject* const* args, Py_ssize_t nargs)
+{
+    bool under_way = close_converter(as_converter(op));
+    if (under_way && (nargs == 0 || args[0] == Py_None))
+        return PyErr_Format(PyExc_ValueError, "the converter was closed with an input under way: finish() gives "
+                                              "the rest of its output, reset() drops it");
+    Py_RETURN_FALSE;
+}
+
+PyObject* get_closed(PyObject* op, void*)
+{
+    held lock(as_converter(op));
+    return PyBool_FromLong(as_converter(op)->converter == nullptr);
+}
 PyObject* get_set(PyObject* op, void*) { return Py_NewRef(as_converter(op)->set); }
 PyObject* get_encoding(PyObject* op, void*) { return Py_NewRef(as_converter(op)->encoding); }
 PyObject* get_keep_line_ends(PyObject* op, void*) { return PyBool_FromLong(as_converter(op)->keep_line_ends); }
@@ -182,10 +237,21 @@ PyMethodDef converter_methods[] = {
      "takes a new input."},
     {"reset", converter_reset, METH_NOARGS,
      "reset($self, /)\n--\n\nDrops the input under way, and what waited of it; a new input starts."},
+    {"close", converter_close, METH_NOARGS,
+     "close($self, /)\n--\n\n"
+     "Frees the converter now, and drops an input under way; any call but\n"
+     "close() then raises ValueError. Closing twice does nothing."},
+    {"__enter__", converter_enter, METH_NOARGS, "__enter__($self, /)\n--\n\nThe converter itself."},
+    {"__exit__", as_method(converter_exit), METH_FASTCALL,
+     "__exit__($self, type, value, traceback, /)\n--\n\n"
+     "Closes the converter. ValueError if the block ended without an\n"
+     "exception while an input was under way (convert() given a piece since\n"
+     "the last finish() or reset()): its rest is not lost unseen."},
     {nullptr, nullptr, 0, nullptr},
 };
 
 PyGetSetDef converter_getset[] = {
+    {"closed", get_closed, nullptr, "True once close() or the end of a with block has closed it.", nullptr},
     {"set", get_set, nullptr, "The set as given: a name, a folder or a zenfold.Set.", nullptr},
     {"encoding", get_encoding, nullptr, "The encoding of the input and output, by its folder name (\"cp932\").",
      nullptr},
@@ -209,15 +275,19 @@ const char converter_doc[] = "Converter(set_or_folder='all', encoding='utf-8', k
               "replaced, as zenfold-with writes; keep_line_ends=False is zenfold's\n"
               "text mode: CR LF read as one line end, each line end written as\n"
               "CR LF, and two more closing the output.\n\n"
-              "    c = zenfold.Converter(\"all\", encoding=\"cp932\")\n"
-              "    with open(\"in.txt\", \"rb\") as f, open(\"out.txt\", \"wb\") as out:\n"
+              "    with zenfold.Converter(\"all\", encoding=\"cp932\") as c, \\\n"
+              "            open(\"in.txt\", \"rb\") as f, open(\"out.txt\", \"wb\") as out:\n"
               "        for block in iter(lambda: f.read(1 << 16), b\"\"):\n"
               "            out.write(c.convert(block))\n"
               "        out.write(c.finish())\n\n"
               "A converter may be used from any thread, one call at a time (a call\n"
               "waits for another thread's to end); the GIL is released while a long\n"
               "piece is converted. For threads that convert at once, give each its\n"
-              "own converter: they share the set's tables.";
+              "own converter: they share the set's tables.\n\n"
+              "As a context manager, the end of the block closes it (close()): an\n"
+              "input left under way, not finished, is then a ValueError unless the\n"
+              "block raised. Pieces are bytes, bytearray, memoryview or any object\n"
+              "with the buffer protocol, contiguous or not.";
 
 PyType_Slot converter_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(converter_new)},

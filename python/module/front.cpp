@@ -115,33 +115,32 @@ PyObject* convert(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* 
     if (!PyObject_CheckBuffer(text))
         return PyErr_Format(PyExc_TypeError, "convert() takes a str, or bytes with encoding=, not %.100s",
                             Py_TYPE(text)->tp_name);
-    Py_buffer view;
-    if (PyObject_GetBuffer(text, &view, PyBUF_SIMPLE) < 0)
+    input_bytes data;
+    if (!data.take(text))
         return nullptr;
     PyObject* result = nullptr;
     PyObject* all = nullptr;
-    PyObject* folder = encoding_for(encoding, &view);
+    PyObject* folder = encoding_for(encoding, &data.view);
     if (folder && (set || (set = all = PyUnicode_FromString("all")))) {
         if (PyObject* tables = resolve_tables(set, folder)) {
-            result = convert_bytes(reinterpret_cast<tables_object*>(tables), view);
+            result = convert_bytes(reinterpret_cast<tables_object*>(tables), data.view);
             Py_DECREF(tables);
         }
     }
     Py_XDECREF(all);
     Py_XDECREF(folder);
-    PyBuffer_Release(&view);
     return result;
 }
 
 PyObject* guess(PyObject*, PyObject* data)
 {
-    Py_buffer view;
-    if (PyObject_GetBuffer(data, &view, PyBUF_SIMPLE) < 0)
+    input_bytes bytes;
+    if (!bytes.take(data))
         return nullptr;
+    const Py_buffer& view = bytes.view;
     const char* guessed = without_gil_if(view.len >= release_gil_from, [&] {
         return zenfold_guess(view.buf, static_cast<std::size_t>(view.len));
     });
-    PyBuffer_Release(&view);
     if (!guessed)
         Py_RETURN_NONE;
     return PyUnicode_FromString(guessed);

@@ -52,6 +52,25 @@ PyObject* wrap_tables(zenfold_tables* tables, const char* encoding);
 // text converted by a UTF-8 set, a new str.
 PyObject* convert_str(tables_object* tables, PyObject* text);
 
+// The bytes of a bytes-like object for the length of a call: bytes,
+// bytearray, memoryview, any object with the buffer protocol. A view of
+// them where they are contiguous, else of a contiguous copy.
+struct input_bytes {
+    Py_buffer view{};
+    PyObject* copy = nullptr;
+
+    input_bytes() = default;
+    input_bytes(const input_bytes&) = delete;
+    input_bytes& operator=(const input_bytes&) = delete;
+    ~input_bytes()
+    {
+        PyBuffer_Release(&view);
+        Py_XDECREF(copy);
+    }
+    // False, with an exception set, for an object that has no bytes.
+    bool take(PyObject* object);
+};
+
 // A whole input of bytes converted by the set, line ends kept, as bytes.
 PyObject* convert_bytes(tables_object* tables, const Py_buffer& data);
 

@@ -1,5 +1,6 @@
 """zenfold.convert on str and bytes, by names, folders and Sets; the guess;
 errors; the manual."""
+import array
 import doctest
 import os
 import pickle
@@ -28,6 +29,9 @@ def test_bytes(encoding, codec):
 def test_bytes_like_and_defaults():
     data = TEXT.encode()
     assert zenfold.convert(bytearray(data)) == zenfold.convert(memoryview(data)) == HALF.encode()
+    assert zenfold.convert(memoryview(b"x" + data)[1:], encoding="auto") == HALF.encode()  # a view inside
+    assert zenfold.convert(memoryview(data.replace(b"", b"-"))[1::2]) == HALF.encode()  # one with strides
+    assert zenfold.convert(array.array("H", data[:len(data) // 2 * 2])) == zenfold.convert(data[:len(data) // 2 * 2])
     assert zenfold.convert(b"") == b""
     assert zenfold.convert(b"\xff\xfe\x00A\xef\xbc") == b"\xff\xfe\x00A\xef\xbc"  # bytes outside the encoding pass
     assert zenfold.convert(TEXT) == HALF
@@ -78,7 +82,8 @@ def test_sets_and_codesets():
 ])
 def test_guess(data, expected):
     assert zenfold.guess(data) == expected
-    assert zenfold.guess(bytearray(data)) == expected
+    assert zenfold.guess(bytearray(data)) == zenfold.guess(memoryview(b"." + data)[1:]) == expected
+    assert zenfold.guess(memoryview(data.replace(b"", b"."))[1::2]) == expected
 
 
 def test_set_in_memory():

@@ -135,3 +135,25 @@ def test_reset_and_arguments():
         c.convert("Ａ")
     with pytest.raises(TypeError):
         c.convert(5)
+
+
+def test_with_block_closes():
+    data = "ＡＢＣ\n".encode("cp932")
+    with zenfold.Converter("all", "cp932") as c:
+        assert fed(c, [bytearray(data[:1]), memoryview(data)[1:], memoryview(b"-" * 8)[::2]]) == b"ABC\n----"
+    assert c.closed
+    for call in (lambda: c.convert(b"a"), c.finish, c.reset):
+        with pytest.raises(ValueError, match="closed"):
+            call()
+    c.close()  # again: nothing
+    with zenfold.Converter() as c:
+        c.convert(b"a")
+        c.reset()  # dropped on purpose: no error
+    with pytest.raises(ValueError, match="under way"):  # the rest of an input would be lost unseen
+        with zenfold.Converter(keep_line_ends=False) as c:
+            c.convert(b"a")
+    with pytest.raises(KeyError):  # the block's own error, not the unfinished input's
+        with zenfold.Converter() as c:
+            c.convert(b"a")
+            raise KeyError("a")
+    assert c.closed

@@ -1,6 +1,9 @@
 """zenfold.mojimoji and zenfold.jaconv on the cases of those libraries'
 public documentation, their argument order and defaults, and where
 zenfold's answer is its own."""
+import doctest
+import inspect
+
 import pytest
 from zenfold import jaconv, mojimoji
 
@@ -90,11 +93,18 @@ def test_wrong_arguments(call):
         call()
 
 
+def test_manual():
+    """The examples of each function's help give what they show."""
+    for module in (mojimoji, jaconv):
+        tried = doctest.testmod(module, extraglobs={module.__name__.split(".")[-1]: module})
+        assert tried.failed == 0 and tried.attempted >= 2
+
+
 def test_names():
     assert mojimoji.__all__ == ["zen_to_han", "han_to_zen"]
     for module in (mojimoji, jaconv):
         for name in module.__all__:
             function = getattr(module, name)
             assert function.__module__ == module.__name__ and function.__name__ == name
-    assert str(__import__("inspect").signature(jaconv.h2z)) == \
+    assert str(inspect.signature(jaconv.h2z)) == \
         "(text, ignore='', kana=True, ascii=False, digit=False)"
