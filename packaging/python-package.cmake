@@ -26,11 +26,13 @@ The Python module zenfold converts Python's own strings by zenfold's table
 sets: full-width letters, digits, symbols and katakana to half-width and
 back (the sound marks joined: ﾃﾞｰﾀ to データ), hiragana to katakana and
 back. zen_to_han, han_to_zen, hira_to_kata and kata_to_hira take the flags
-Japanese text users know; convert takes any set, or one built in memory
-from groups, and bytes in UTF-8, Shift_JIS, EUC-JP or an encoding it
-guesses; Converter takes input in pieces. A str is converted in place of
-its code units, many times faster than str.translate, with the GIL
-released for long texts.")
+Japanese text users know, and zenfold.mojimoji and zenfold.jaconv the width
+and kana functions of those libraries under their names and arguments;
+convert takes any set, or one built in memory from groups, and bytes in
+UTF-8, Shift_JIS, EUC-JP or an encoding it guesses; Converter takes input
+in pieces. A str is converted in place of its code units, many times faster
+than str.translate, with the GIL released for long texts. Typed: stubs and
+py.typed come with it.")
 
 # Bytecode is compiled when the package is installed and removed with it,
 # as Debian's Python packages do it.

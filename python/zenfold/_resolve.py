@@ -15,8 +15,8 @@ from . import _where, _zenfold
 # and the helpers'. Reentrant: building a helper's set loads the package.
 _lock = threading.RLock()
 _tools = None
-_named = {}  # (set name, encoding folder) -> tables
-_helpers = {}  # (kind, ascii, digit, kana) -> tables
+_named: dict = {}  # (set name, encoding folder) -> tables
+_helpers: dict = {}  # (kind, ascii, digit, kana) -> tables
 SHOWN = {"utf-8": "UTF-8", "cp932": "Shift_JIS", "euc-jp": "EUC-JP"}
 
 
