@@ -27,8 +27,22 @@ The helpers
 The flags choose groups of characters: ascii the letters, symbols, the
 ideographic space and the full-width signs (￥ -> ¥), digit the digits,
 kana the katakana and Japanese punctuation. zen_to_han(text) is the set
-"all", han_to_zen(text) the set "wideall". ignore lists characters left as
-they are. Each choice's set is built once, the first time it is used.
+"all", han_to_zen(text) the set "wideall". Each choice's set is built
+once, the first time it is used. ignore lists characters left as they
+are, never replaced and never joined into a pair (han_to_zen("ｶﾞ",
+ignore="ﾞ") is 'カﾞ'); it builds no set of its own, so any number of
+different ignore strings cost no memory and a call no more than a look
+at each character.
+
+Drop-ins for mojimoji and jaconv
+    from zenfold import mojimoji    # zen_to_han, han_to_zen
+    from zenfold import jaconv      # z2h, h2z, hira2kata, kata2hira, hira2hkata, enlargesmallkana
+
+take those libraries' names, argument order and defaults (flags, and
+jaconv's ignore, by position too), so that changing the import is all a
+program needs: mojimoji.zen_to_han(text, False) converts all but ASCII,
+jaconv.z2h(text) only katakana. help(zenfold.jaconv) says where zenfold's
+answers are its own (ﾜﾞ -> ヷ).
 
 Sets
     convert(text, set="all", *, encoding=None)
@@ -53,7 +67,15 @@ Streams
 
 converts bytes given in pieces, split anywhere: each convert(piece) returns
 the output that is ready, finish() the rest; joined, they are the bytes of
-the whole, byte for byte what zenfold-with writes.
+the whole, byte for byte what zenfold-with writes. In a with block, its end
+closes the converter; an input not finished by then is a ValueError
+(unless the block raised), as its rest would be lost:
+
+    with zenfold.Converter("all", encoding="cp932") as c:
+        out = c.convert(first) + c.convert(second) + c.finish()
+
+Bytes are bytes, bytearray, memoryview or any buffer, wherever bytes are
+taken.
 
 The encoding guess
     guess(data) -> "utf-8", "cp932", "euc-jp" or None
@@ -63,8 +85,9 @@ byte while another reads them with none; None when the bytes do not tell.
 
 Errors
     ValueError for an unknown set, group or encoding, bytes whose encoding
-    cannot be told, or a set whose definition files are not text in the
-    encoding (the message names the file, line and character); OSError for
+    cannot be told, a closed Converter, or a set whose definition files are
+    not text in the encoding (the message names the file, line and
+    character); OSError for
     a folder that cannot be read, that holds neither zenkaku.def nor
     hankaku.def, or whose table file is no regular file; TypeError for
     arguments of the wrong type.
@@ -77,6 +100,10 @@ Threads
 Where the sets are
     ZENFOLD_TABLES if set, else the sets installed beside the module
     (share/zenfold/tables), or for a build tree, the checkout's tables/.
+
+Types
+    The package is typed (py.typed, with stubs for the extension and
+    the drop-in modules) for mypy and other type checkers.
 """
 from . import _zenfold
 from ._resolve import sets
