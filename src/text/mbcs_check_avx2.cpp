@@ -1,0 +1,328 @@
+// The Shift_JIS and EUC-JP checks of 64 bytes a step with AVX2. The bytes
+// that may lead a character are found by sets of byte values (two nibble
+// lookups each); a run of them, from a byte that begins a character,
+// alternates lead and trail, so which of them lead follows from where each
+// run starts. Each trail is then checked against its lead's row: any trail
+// in a whole row, a set of the row's trails for the commonest rows, the
+// bitmap one by one for the rest. EUC-JP's three-byte characters (8F) are
+// rare: a block with one is left to the plain check.
+#include "mbcs_check.h"
+
+#if defined(__x86_64__)
+#include <cstdint>
+#include <immintrin.h>
+
+#include "valid_codes.h"
+
+#define CHECK_TARGET __attribute__((target("avx2")))
+
+namespace {
+
+constexpr bool in(unsigned char b, unsigned char low, unsigned char high) { return b >= low && b <= high; }
+
+// A set of byte values by the low nibble: bit h of low[l] holds the byte
+// 0xhl for h < 8, bit h - 8 of high[l] for the others. Made by the
+// compiler.
+struct byte_set {
+    unsigned char low[16] = {}, high[16] = {};
+};
+
+template <class Member> constexpr byte_set set_of(Member member)
+{
+    byte_set s;
+    for (unsigned b = 0; b < 256; ++b)
+        if (member((unsigned char)b))
+            (b < 0x80 ? s.low : s.high)[b & 15] |= (unsigned char)(1u << (b >> 4 & 7));
+    return s;
+}
+
+constexpr bool has(const byte_set& s, unsigned char b)
+{
+    return ((b < 0x80 ? s.low : s.high)[b & 15] >> (b >> 4 & 7) & 1) != 0;
+}
+
+struct set_tables {
+    __m256i low, high;
+};
+
+CHECK_TARGET set_tables tables(const byte_set& s)
+{
+    return {_mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)s.low)),
+            _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)s.high))};
+}
+
+// 32 bytes as keys of set lookups: low keeps bit 7 and the low nibble, so
+// that a lookup by it finds the low table's entry below 0x80 and zero
+// above; high, with bit 7 flipped, the other way round; bit is
+// 1 << (high nibble & 7), the bit of each byte in its entry.
+struct set_keys {
+    __m256i low, high, bit;
+};
+
+CHECK_TARGET set_keys keys(__m256i bytes)
+{
+    const __m256i bits = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                                          32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    __m256i low = _mm256_and_si256(bytes, _mm256_set1_epi8((char)0x8f));
+    __m256i nibble = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), _mm256_set1_epi8(0x0f));
+    return {low, _mm256_xor_si256(low, _mm256_set1_epi8((char)0x80)), _mm256_shuffle_epi8(bits, nibble)};
+}
+
+// The entries of each byte: bit holds it in the set. Of a set of bytes
+// above 0x7F alone, one lookup.
+CHECK_TARGET __m256i entries(const set_keys& k, const set_tables& s)
+{
+    return _mm256_or_si256(_mm256_shuffle_epi8(s.low, k.low), _mm256_shuffle_epi8(s.high, k.high));
+}
+CHECK_TARGET __m256i high_entries(const set_keys& k, const set_tables& s) { return _mm256_shuffle_epi8(s.high, k.high); }
+
+// Bit i for each byte i of the 32 whose entries hold it.
+CHECK_TARGET std::uint64_t found(const set_keys& k, __m256i entries)
+{
+    return (std::uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(entries, k.bit), k.bit));
+}
+
+// The bytes right before each of the 32 at p + i: the first from before
+// the input (the lead carried, or zero) where i is 0.
+CHECK_TARGET __m256i bytes_before(const unsigned char* p, std::size_t i, __m256i bytes, unsigned char carried)
+{
+    if (i > 0)
+        return _mm256_loadu_si256((const __m256i*)(p + i - 1));
+    __m256i before = _mm256_set1_epi8((char)carried);
+    return _mm256_alignr_epi8(bytes, _mm256_permute2x128_si256(before, bytes, 0x21), 15);
+}
+
+CHECK_TARGET bool ascii(__m256i a, __m256i b)
+{
+    return _mm256_testz_si256(_mm256_or_si256(a, b), _mm256_set1_epi8((char)0x80)) != 0;
+}
+
+// Of a block's bytes that may lead (bits), those that do, when the block
+// begins a character: each run of them alternates lead and trail from its
+// start. Adding a run's first bit to it clears the run where it starts at
+// an even place.
+std::uint64_t leads_of(std::uint64_t may_lead)
+{
+    const std::uint64_t even = 0x5555555555555555u;
+    std::uint64_t starts = may_lead & ~(may_lead << 1);
+    std::uint64_t sum = may_lead + (starts & even);
+    return (may_lead & ~sum & even) | (may_lead & sum & ~even);
+}
+
+// What one 64-byte block tells: the bytes that may lead, and those that
+// are no fault or one, depending on whether they lead or trail, as far as
+// the sets tell (a fault here may be a code the plain check takes).
+struct block_masks {
+    std::uint64_t may_lead = 0, lead_faults = 0, trail_faults = 0;
+};
+
+// The lead that the block at p leaves to the next (0 for none), after the
+// lead carried into it, where its masks find no fault; -1 where they may.
+int lead_after(const unsigned char* p, const block_masks& m, unsigned char carried)
+{
+    std::uint64_t carry = carried != 0;
+    std::uint64_t leads = leads_of(m.may_lead & ~carry);
+    std::uint64_t trails = leads << 1 | carry;
+    if (((m.lead_faults & ~trails) | (m.trail_faults & trails)) != 0)
+        return -1;
+    return leads >> 63 != 0 ? p[MBCS_BLOCK - 1] : 0;
+}
+
+// The plain check of a block, after the lead carried into it, in state;
+// carried becomes the lead it leaves (state holds the rest: EUC-JP's 8F).
+template <class Plain> bool plain_block(const unsigned char* p, mbcs_state& state, unsigned char& carried, Plain plain)
+{
+    if (!plain(p, MBCS_BLOCK, state))
+        return false;
+    carried = state.need > 0 ? state.lead : 0;
+    return true;
+}
+
+constexpr mbcs_state carrying(unsigned char lead) { return {lead, 0, lead != 0}; }
+
+// Shift_JIS: the rows 81 (symbols), 82 (letters, hiragana), 83 (katakana)
+// and 88 (the first kanji) have sets of the trails that are faults; every
+// trail but the structure's faults follows most other leads, and those
+// that not every trail follows are rare: the plain check reads a block
+// with one.
+constexpr unsigned char SJIS_ROWS[] = {0x81, 0x82, 0x83, 0x88, 0x98};
+constexpr int SJIS_ROW_COUNT = 5;
+constexpr bool sjis_may_lead(unsigned char b) { return in(b, 0x81, 0x9f) || in(b, 0xe0, 0xfc); }
+constexpr bool sjis_rare(unsigned char b)
+{
+    for (unsigned char row : SJIS_ROWS)
+        if (b == row)
+            return false;
+    return sjis_may_lead(b) && !cp932_whole_row(b);
+}
+constexpr bool sjis_bad_trail(unsigned char b) { return b < 0x40 || b == 0x7f || b >= 0xfd; }
+
+struct sjis_sets {
+    byte_set may_lead, odd_lead, bad_trail, rows[SJIS_ROW_COUNT];
+    bool rows_low[SJIS_ROW_COUNT]; // whether a row's faults below 0x80 are more than bad_trail's
+};
+
+constexpr byte_set sjis_row_faults(unsigned char lead)
+{
+    return set_of([lead](unsigned char b) { return !cp932_pair_valid(lead, b); });
+}
+
+constexpr bool sjis_row_low(unsigned char lead)
+{
+    for (unsigned char b = 0; b < 0x80; ++b)
+        if (cp932_pair_valid(lead, b) == sjis_bad_trail(b))
+            return true;
+    return false;
+}
+
+constexpr sjis_sets SJIS_SETS = {
+    set_of(sjis_may_lead),
+    // Where no trail is due: what begins no character, and the rare leads.
+    set_of([](unsigned char b) { return b == 0x80 || b == 0xa0 || b >= 0xfd || sjis_rare(b); }),
+    set_of(sjis_bad_trail),
+    {sjis_row_faults(0x81), sjis_row_faults(0x82), sjis_row_faults(0x83), sjis_row_faults(0x88),
+     sjis_row_faults(0x98)},
+    {sjis_row_low(0x81), sjis_row_low(0x82), sjis_row_low(0x83), sjis_row_low(0x88), sjis_row_low(0x98)},
+};
+
+struct sjis_tables {
+    set_tables may_lead, odd_lead, bad_trail, rows[SJIS_ROW_COUNT];
+};
+
+CHECK_TARGET bool check_sjis(const unsigned char* p, std::size_t n, mbcs_state& state)
+{
+    sjis_tables t;
+    t.may_lead = tables(SJIS_SETS.may_lead);
+    t.odd_lead = tables(SJIS_SETS.odd_lead);
+    t.bad_trail = tables(SJIS_SETS.bad_trail);
+    for (int r = 0; r < SJIS_ROW_COUNT; ++r)
+        t.rows[r] = tables(SJIS_SETS.rows[r]);
+    unsigned char carried = state.need > 0 ? state.lead : 0;
+    std::size_t i = 0;
+    for (; i + MBCS_BLOCK <= n; i += MBCS_BLOCK) {
+        __m256i half[2] = {_mm256_loadu_si256((const __m256i*)(p + i)),
+                           _mm256_loadu_si256((const __m256i*)(p + i + 32))};
+        if (carried == 0 && ascii(half[0], half[1]))
+            continue;
+        // A rare lead carried in: its trail is the plain check's.
+        if (has(SJIS_SETS.odd_lead, carried)) {
+            mbcs_state plain = carrying(carried);
+            if (!plain_block(p + i, plain, carried, sjis_check_plain))
+                return false;
+            continue;
+        }
+        block_masks m;
+        for (int h = 0; h < 2; ++h) {
+            set_keys k = keys(half[h]);
+            __m256i before = h == 0 ? bytes_before(p, i, half[0], carried) : _mm256_loadu_si256((const __m256i*)(p + i + 31));
+            __m256i bad = entries(k, t.bad_trail);
+            for (int r = 0; r < SJIS_ROW_COUNT; ++r) {
+                __m256i after_row = _mm256_cmpeq_epi8(before, _mm256_set1_epi8((char)SJIS_ROWS[r]));
+                __m256i faults = SJIS_SETS.rows_low[r] ? entries(k, t.rows[r]) : high_entries(k, t.rows[r]);
+                bad = _mm256_or_si256(bad, _mm256_and_si256(after_row, faults));
+            }
+            m.may_lead |= found(k, high_entries(k, t.may_lead)) << 32 * h;
+            m.lead_faults |= found(k, high_entries(k, t.odd_lead)) << 32 * h;
+            m.trail_faults |= found(k, bad) << 32 * h;
+        }
+        int after = lead_after(p + i, m, carried);
+        if (after >= 0) {
+            carried = (unsigned char)after;
+            continue;
+        }
+        mbcs_state plain = carrying(carried);
+        if (!plain_block(p + i, plain, carried, sjis_check_plain))
+            return false;
+    }
+    state = carrying(carried);
+    return sjis_check_plain(p + i, n - i, state);
+}
+
+// EUC-JP: every byte above 0x7F is in a character. Rows A4 (hiragana) and
+// A5 (katakana) have sets of the second bytes that are faults; every byte
+// of A1..FE completes most other rows, and the rest are rare, as are 8E
+// (half-width kana) and 8F (JIS X 0212, three bytes): the plain check
+// reads a block with one.
+constexpr bool euc_rare(unsigned char b)
+{
+    return b == 0x8e || b == 0x8f || (in(b, 0xa1, 0xfe) && b != 0xa4 && b != 0xa5 && !euc_whole_row(b));
+}
+
+constexpr byte_set euc_row_faults(unsigned char first)
+{
+    return set_of([first](unsigned char b) { return b >= 0x80 && (!in(b, 0xa1, 0xfe) || !euc_pair_valid(first, b)); });
+}
+
+struct euc_sets {
+    byte_set odd_lead, bad_trail, rows[2];
+};
+
+constexpr euc_sets EUC_SETS = {
+    set_of([](unsigned char b) { return b >= 0x80 && (!in(b, 0xa1, 0xfe) || euc_rare(b)); }),
+    set_of([](unsigned char b) { return !in(b, 0xa1, 0xfe); }),
+    {euc_row_faults(0xa4), euc_row_faults(0xa5)},
+};
+
+struct euc_tables {
+    set_tables odd_lead, bad_trail, rows[2];
+};
+
+CHECK_TARGET bool check_euc(const unsigned char* p, std::size_t n, mbcs_state& state)
+{
+    euc_tables t;
+    t.odd_lead = tables(EUC_SETS.odd_lead);
+    t.bad_trail = tables(EUC_SETS.bad_trail);
+    for (int r = 0; r < 2; ++r)
+        t.rows[r] = tables(EUC_SETS.rows[r]);
+    // state is the plain check's, and holds what carried does not where
+    // carried is one of the rare leads (8E, 8F).
+    unsigned char carried = state.need > 0 ? state.lead : 0;
+    std::size_t i = 0;
+    for (; i + MBCS_BLOCK <= n; i += MBCS_BLOCK) {
+        __m256i half[2] = {_mm256_loadu_si256((const __m256i*)(p + i)),
+                           _mm256_loadu_si256((const __m256i*)(p + i + 32))};
+        if (carried == 0 && ascii(half[0], half[1]))
+            continue;
+        if (has(EUC_SETS.odd_lead, carried)) {
+            if (!plain_block(p + i, state, carried, euc_check_plain))
+                return false;
+            continue;
+        }
+        block_masks m;
+        for (int h = 0; h < 2; ++h) {
+            set_keys k = keys(half[h]);
+            __m256i before = h == 0 ? bytes_before(p, i, half[0], carried) : _mm256_loadu_si256((const __m256i*)(p + i + 31));
+            __m256i bad = entries(k, t.bad_trail);
+            for (int r = 0; r < 2; ++r) {
+                __m256i after_row = _mm256_cmpeq_epi8(before, _mm256_set1_epi8((char)(0xa4 + r)));
+                bad = _mm256_or_si256(bad, _mm256_and_si256(after_row, high_entries(k, t.rows[r])));
+            }
+            m.may_lead |= (std::uint64_t)(std::uint32_t)_mm256_movemask_epi8(half[h]) << 32 * h;
+            m.lead_faults |= found(k, high_entries(k, t.odd_lead)) << 32 * h;
+            m.trail_faults |= found(k, bad) << 32 * h;
+        }
+        int after = lead_after(p + i, m, carried);
+        if (after >= 0) {
+            carried = (unsigned char)after;
+            continue;
+        }
+        state = carrying(carried);
+        if (!plain_block(p + i, state, carried, euc_check_plain))
+            return false;
+    }
+    if (!has(EUC_SETS.odd_lead, carried))
+        state = carrying(carried);
+    return euc_check_plain(p + i, n - i, state);
+}
+
+} // namespace
+
+mbcs_check sjis_check_avx2() { return __builtin_cpu_supports("avx2") ? check_sjis : nullptr; }
+mbcs_check euc_check_avx2() { return __builtin_cpu_supports("avx2") ? check_euc : nullptr; }
+
+#else
+
+mbcs_check sjis_check_avx2() { return nullptr; }
+mbcs_check euc_check_avx2() { return nullptr; }
+
+#endif
