@@ -1,24 +1,17 @@
-// The Shift_JIS and EUC-JP checks of 64 bytes a step with AVX2. The bytes
-// that may lead a character are found by sets of byte values (two nibble
-// lookups each); a run of them, from a byte that begins a character,
-// alternates lead and trail, so which of them lead follows from where each
-// run starts. Each trail is then checked against its lead's row: any trail
-// in a whole row, a set of the row's trails for the commonest rows, the
-// bitmap one by one for the rest. EUC-JP's three-byte characters (8F) are
-// rare: a block with one is left to the plain check.
+// The Shift_JIS and EUC-JP checks of 64 bytes a step with AVX2: sets of
+// byte values by two nibble lookups each (see mbcs_blocks.h for how a
+// block's masks read).
 #include "mbcs_check.h"
 
 #if defined(__x86_64__)
 #include <cstdint>
 #include <immintrin.h>
 
-#include "valid_codes.h"
+#include "mbcs_blocks.h"
 
 #define CHECK_TARGET __attribute__((target("avx2")))
 
 namespace {
-
-constexpr bool in(unsigned char b, unsigned char low, unsigned char high) { return b >= low && b <= high; }
 
 // A set of byte values by the low nibble: bit h of low[l] holds the byte
 // 0xhl for h < 8, bit h - 8 of high[l] for the others. Made by the
@@ -97,40 +90,9 @@ CHECK_TARGET bool ascii(__m256i a, __m256i b)
     return _mm256_testz_si256(_mm256_or_si256(a, b), _mm256_set1_epi8((char)0x80)) != 0;
 }
 
-// Of a block's bytes that may lead (bits), those that do, when the block
-// begins a character: each run of them alternates lead and trail from its
-// start. Adding a run's first bit to it clears the run where it starts at
-// an even place.
-std::uint64_t leads_of(std::uint64_t may_lead)
-{
-    const std::uint64_t even = 0x5555555555555555u;
-    std::uint64_t starts = may_lead & ~(may_lead << 1);
-    std::uint64_t sum = may_lead + (starts & even);
-    return (may_lead & ~sum & even) | (may_lead & sum & ~even);
-}
-
-// What one 64-byte block tells: the bytes that may lead, and those that
-// are no fault or one, depending on whether they lead or trail, as far as
-// the sets tell (a fault here may be a code the plain check takes).
-struct block_masks {
-    std::uint64_t may_lead = 0, lead_faults = 0, trail_faults = 0;
-};
-
-// The lead that the block at p leaves to the next (0 for none), after the
-// lead carried into it, where its masks find no fault; -1 where they may.
-int lead_after(const unsigned char* p, const block_masks& m, unsigned char carried)
-{
-    std::uint64_t carry = carried != 0;
-    std::uint64_t leads = leads_of(m.may_lead & ~carry);
-    std::uint64_t trails = leads << 1 | carry;
-    if (((m.lead_faults & ~trails) | (m.trail_faults & trails)) != 0)
-        return -1;
-    return leads >> 63 != 0 ? p[MBCS_BLOCK - 1] : 0;
-}
-
 // The plain check of a block, after the lead carried into it, in state;
 // carried becomes the lead it leaves (state holds the rest: EUC-JP's 8F).
-template <class Plain> bool plain_block(const unsigned char* p, mbcs_state& state, unsigned char& carried, Plain plain)
+bool plain_block(const unsigned char* p, mbcs_state& state, unsigned char& carried, mbcs_check plain)
 {
     if (!plain(p, MBCS_BLOCK, state))
         return false;
@@ -138,28 +100,11 @@ template <class Plain> bool plain_block(const unsigned char* p, mbcs_state& stat
     return true;
 }
 
-constexpr mbcs_state carrying(unsigned char lead) { return {lead, 0, lead != 0}; }
-
-// Shift_JIS: the rows 81 (symbols), 82 (letters, hiragana), 83 (katakana)
-// and 88 (the first kanji) have sets of the trails that are faults; every
-// trail but the structure's faults follows most other leads, and those
-// that not every trail follows are rare: the plain check reads a block
-// with one.
-constexpr unsigned char SJIS_ROWS[] = {0x81, 0x82, 0x83, 0x88, 0x98};
-constexpr int SJIS_ROW_COUNT = 5;
-constexpr bool sjis_may_lead(unsigned char b) { return in(b, 0x81, 0x9f) || in(b, 0xe0, 0xfc); }
-constexpr bool sjis_rare(unsigned char b)
-{
-    for (unsigned char row : SJIS_ROWS)
-        if (b == row)
-            return false;
-    return sjis_may_lead(b) && !cp932_whole_row(b);
-}
-constexpr bool sjis_bad_trail(unsigned char b) { return b < 0x40 || b == 0x7f || b >= 0xfd; }
-
+// Shift_JIS: the faults of each row the lookups know, and whether a
+// row's faults below 0x80 are more than any trail's.
 struct sjis_sets {
     byte_set may_lead, odd_lead, bad_trail, rows[SJIS_ROW_COUNT];
-    bool rows_low[SJIS_ROW_COUNT]; // whether a row's faults below 0x80 are more than bad_trail's
+    bool rows_low[SJIS_ROW_COUNT];
 };
 
 constexpr byte_set sjis_row_faults(unsigned char lead)
@@ -177,12 +122,11 @@ constexpr bool sjis_row_low(unsigned char lead)
 
 constexpr sjis_sets SJIS_SETS = {
     set_of(sjis_may_lead),
-    // Where no trail is due: what begins no character, and the rare leads.
-    set_of([](unsigned char b) { return b == 0x80 || b == 0xa0 || b >= 0xfd || sjis_rare(b); }),
+    set_of(sjis_odd_lead),
     set_of(sjis_bad_trail),
-    {sjis_row_faults(0x81), sjis_row_faults(0x82), sjis_row_faults(0x83), sjis_row_faults(0x88),
-     sjis_row_faults(0x98)},
-    {sjis_row_low(0x81), sjis_row_low(0x82), sjis_row_low(0x83), sjis_row_low(0x88), sjis_row_low(0x98)},
+    {sjis_row_faults(SJIS_ROWS[0]), sjis_row_faults(SJIS_ROWS[1]), sjis_row_faults(SJIS_ROWS[2]),
+     sjis_row_faults(SJIS_ROWS[3])},
+    {sjis_row_low(SJIS_ROWS[0]), sjis_row_low(SJIS_ROWS[1]), sjis_row_low(SJIS_ROWS[2]), sjis_row_low(SJIS_ROWS[3])},
 };
 
 struct sjis_tables {
@@ -204,13 +148,9 @@ CHECK_TARGET bool check_sjis(const unsigned char* p, std::size_t n, mbcs_state& 
                            _mm256_loadu_si256((const __m256i*)(p + i + 32))};
         if (carried == 0 && ascii(half[0], half[1]))
             continue;
-        // A rare lead carried in: its trail is the plain check's.
-        if (has(SJIS_SETS.odd_lead, carried)) {
-            mbcs_state plain = carrying(carried);
-            if (!plain_block(p + i, plain, carried, sjis_check_plain))
-                return false;
-            continue;
-        }
+        // A rare lead carried in, and its trail.
+        if (has(SJIS_SETS.odd_lead, carried) && !cp932_pair_valid(carried, p[i]))
+            return false;
         block_masks m;
         for (int h = 0; h < 2; ++h) {
             set_keys k = keys(half[h]);
@@ -222,49 +162,38 @@ CHECK_TARGET bool check_sjis(const unsigned char* p, std::size_t n, mbcs_state& 
                 bad = _mm256_or_si256(bad, _mm256_and_si256(after_row, faults));
             }
             m.may_lead |= found(k, high_entries(k, t.may_lead)) << 32 * h;
-            m.lead_faults |= found(k, high_entries(k, t.odd_lead)) << 32 * h;
+            m.odd_leads |= found(k, high_entries(k, t.odd_lead)) << 32 * h;
             m.trail_faults |= found(k, bad) << 32 * h;
         }
-        int after = lead_after(p + i, m, carried);
-        if (after >= 0) {
-            carried = (unsigned char)after;
-            continue;
-        }
-        mbcs_state plain = carrying(carried);
-        if (!plain_block(p + i, plain, carried, sjis_check_plain))
+        block_parse b = parse_block(m, carried);
+        if ((m.trail_faults & b.trails) != 0)
             return false;
+        std::uint64_t odd = m.odd_leads & ~b.trails;
+        if (odd != 0 && !sjis_odd_valid(p + i, odd))
+            return false;
+        carried = lead_after(p + i, b);
     }
     state = carrying(carried);
     return sjis_check_plain(p + i, n - i, state);
 }
 
-// EUC-JP: every byte above 0x7F is in a character. Rows A4 (hiragana) and
-// A5 (katakana) have sets of the second bytes that are faults; every byte
-// of A1..FE completes most other rows, and the rest are rare, as are 8E
-// (half-width kana) and 8F (JIS X 0212, three bytes): the plain check
-// reads a block with one.
-constexpr bool euc_rare(unsigned char b)
-{
-    return b == 0x8e || b == 0x8f || (in(b, 0xa1, 0xfe) && b != 0xa4 && b != 0xa5 && !euc_whole_row(b));
-}
-
 constexpr byte_set euc_row_faults(unsigned char first)
 {
-    return set_of([first](unsigned char b) { return b >= 0x80 && (!in(b, 0xa1, 0xfe) || !euc_pair_valid(first, b)); });
+    return set_of([first](unsigned char b) { return euc_row_fault(first, b); });
 }
 
 struct euc_sets {
-    byte_set odd_lead, bad_trail, rows[2];
+    byte_set odd_lead, bad_trail, rows[EUC_ROW_COUNT];
 };
 
 constexpr euc_sets EUC_SETS = {
-    set_of([](unsigned char b) { return b >= 0x80 && (!in(b, 0xa1, 0xfe) || euc_rare(b)); }),
-    set_of([](unsigned char b) { return !in(b, 0xa1, 0xfe); }),
-    {euc_row_faults(0xa4), euc_row_faults(0xa5)},
+    set_of(euc_odd_lead),
+    set_of(euc_bad_trail),
+    {euc_row_faults(EUC_ROWS[0]), euc_row_faults(EUC_ROWS[1])},
 };
 
 struct euc_tables {
-    set_tables odd_lead, bad_trail, rows[2];
+    set_tables odd_lead, bad_trail, rows[EUC_ROW_COUNT];
 };
 
 CHECK_TARGET bool check_euc(const unsigned char* p, std::size_t n, mbcs_state& state)
@@ -272,10 +201,10 @@ CHECK_TARGET bool check_euc(const unsigned char* p, std::size_t n, mbcs_state& s
     euc_tables t;
     t.odd_lead = tables(EUC_SETS.odd_lead);
     t.bad_trail = tables(EUC_SETS.bad_trail);
-    for (int r = 0; r < 2; ++r)
+    for (int r = 0; r < EUC_ROW_COUNT; ++r)
         t.rows[r] = tables(EUC_SETS.rows[r]);
     // state is the plain check's, and holds what carried does not where
-    // carried is one of the rare leads (8E, 8F).
+    // carried is 8F.
     unsigned char carried = state.need > 0 ? state.lead : 0;
     std::size_t i = 0;
     for (; i + MBCS_BLOCK <= n; i += MBCS_BLOCK) {
@@ -283,34 +212,42 @@ CHECK_TARGET bool check_euc(const unsigned char* p, std::size_t n, mbcs_state& s
                            _mm256_loadu_si256((const __m256i*)(p + i + 32))};
         if (carried == 0 && ascii(half[0], half[1]))
             continue;
-        if (has(EUC_SETS.odd_lead, carried)) {
+        // 8F carried in, of three bytes: the plain check's block.
+        if (carried == 0x8f) {
             if (!plain_block(p + i, state, carried, euc_check_plain))
                 return false;
             continue;
         }
+        // An odd lead carried in, and its trail.
+        if (has(EUC_SETS.odd_lead, carried) && !euc_odd_pair(carried, p[i]))
+            return false;
         block_masks m;
         for (int h = 0; h < 2; ++h) {
             set_keys k = keys(half[h]);
             __m256i before = h == 0 ? bytes_before(p, i, half[0], carried) : _mm256_loadu_si256((const __m256i*)(p + i + 31));
             __m256i bad = entries(k, t.bad_trail);
-            for (int r = 0; r < 2; ++r) {
-                __m256i after_row = _mm256_cmpeq_epi8(before, _mm256_set1_epi8((char)(0xa4 + r)));
+            for (int r = 0; r < EUC_ROW_COUNT; ++r) {
+                __m256i after_row = _mm256_cmpeq_epi8(before, _mm256_set1_epi8((char)EUC_ROWS[r]));
                 bad = _mm256_or_si256(bad, _mm256_and_si256(after_row, high_entries(k, t.rows[r])));
             }
             m.may_lead |= (std::uint64_t)(std::uint32_t)_mm256_movemask_epi8(half[h]) << 32 * h;
-            m.lead_faults |= found(k, high_entries(k, t.odd_lead)) << 32 * h;
+            m.odd_leads |= found(k, high_entries(k, t.odd_lead)) << 32 * h;
             m.trail_faults |= found(k, bad) << 32 * h;
         }
-        int after = lead_after(p + i, m, carried);
-        if (after >= 0) {
-            carried = (unsigned char)after;
+        block_parse b = parse_block(m, carried);
+        std::uint64_t odd = m.odd_leads & ~b.trails;
+        int verdict = odd != 0 ? euc_odd_verdict(p + i, odd) : 1;
+        if (verdict < 0) { // an 8F: three bytes, which the parse does not know
+            state = carrying(carried);
+            if (!plain_block(p + i, state, carried, euc_check_plain))
+                return false;
             continue;
         }
-        state = carrying(carried);
-        if (!plain_block(p + i, state, carried, euc_check_plain))
+        if ((m.trail_faults & b.trails) != 0 || verdict == 0)
             return false;
+        carried = lead_after(p + i, b);
     }
-    if (!has(EUC_SETS.odd_lead, carried))
+    if (carried != 0x8f)
         state = carrying(carried);
     return euc_check_plain(p + i, n - i, state);
 }
