@@ -1,6 +1,6 @@
-// What the vector checks of Shift_JIS and EUC-JP (mbcs_check_avx2.cpp,
-// mbcs_check_avx512.cpp) share: which bytes their lookups judge and which
-// they leave to a byte-by-byte look, and how a 64-byte block's masks read.
+// What a vector check of Shift_JIS and EUC-JP (mbcs_check_avx2.cpp) needs
+// beyond its lookups: which bytes they judge and which they leave to a
+// byte-by-byte look, and how a 64-byte block's masks read.
 // A run of bytes that may lead a character, from a byte that begins one,
 // alternates lead and trail, so which of them lead follows from where each
 // run starts; each trail is then judged by its lead's row: any trail but
@@ -9,6 +9,7 @@
 // are rare: a block with one is left to the plain check.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "mbcs_check.h"
@@ -70,23 +71,25 @@ struct block_masks {
     std::uint64_t may_lead = 0, trail_faults = 0, odd_leads = 0;
 };
 
-// Where the leads and trails of a block are, after the lead carried into
-// it (0 if none): right up to the first fault.
+// Where the leads and trails of a block are, after a lead carried into it
+// or not (carry 1 or 0): right up to the first fault. Found both ways, and
+// one of them picked, so that a block does not wait for the one before.
 struct block_parse {
     std::uint64_t leads, trails;
 };
 
-constexpr block_parse parse_block(const block_masks& m, unsigned char carried)
+constexpr block_parse parse_block(const block_masks& m, std::uint64_t carry)
 {
-    std::uint64_t carry = carried != 0;
-    std::uint64_t leads = leads_of(m.may_lead & ~carry);
+    std::uint64_t from_start = leads_of(m.may_lead), after_trail = leads_of(m.may_lead & ~std::uint64_t{1});
+    std::uint64_t leads = from_start ^ ((from_start ^ after_trail) & (0 - carry));
     return {leads, leads << 1 | carry};
 }
 
-// The lead a block leaves to the next, 0 for none.
-inline unsigned char lead_after(const unsigned char* p, const block_parse& b)
+// The lead carried into the block at p + i (carry 1; 0 for none): the byte
+// before it, which is first's where i is 0.
+inline unsigned char carried_lead(const unsigned char* p, std::size_t i, std::uint64_t carry, unsigned char first)
 {
-    return b.leads >> 63 != 0 ? p[MBCS_BLOCK - 1] : 0;
+    return carry == 0 ? 0 : i > 0 ? p[i - 1] : first;
 }
 
 // Whether each byte of a Shift_JIS block that the lookups could not judge

@@ -90,13 +90,15 @@ CHECK_TARGET bool ascii(__m256i a, __m256i b)
     return _mm256_testz_si256(_mm256_or_si256(a, b), _mm256_set1_epi8((char)0x80)) != 0;
 }
 
-// The plain check of a block, after the lead carried into it, in state;
-// carried becomes the lead it leaves (state holds the rest: EUC-JP's 8F).
-bool plain_block(const unsigned char* p, mbcs_state& state, unsigned char& carried, mbcs_check plain)
+// The plain EUC-JP check of a block, after the bytes that left state;
+// carry and three say what it leaves: a character's next byte due, and
+// whether state holds an 8F character.
+bool plain_block(const unsigned char* p, mbcs_state& state, std::uint64_t& carry, bool& three)
 {
-    if (!plain(p, MBCS_BLOCK, state))
+    if (!euc_check_plain(p, MBCS_BLOCK, state))
         return false;
-    carried = state.need > 0 ? state.lead : 0;
+    carry = state.need > 0;
+    three = carry && state.lead == 0x8f;
     return true;
 }
 
@@ -141,20 +143,22 @@ CHECK_TARGET bool check_sjis(const unsigned char* p, std::size_t n, mbcs_state& 
     t.bad_trail = tables(SJIS_SETS.bad_trail);
     for (int r = 0; r < SJIS_ROW_COUNT; ++r)
         t.rows[r] = tables(SJIS_SETS.rows[r]);
-    unsigned char carried = state.need > 0 ? state.lead : 0;
+    std::uint64_t carry = state.need > 0;
     std::size_t i = 0;
     for (; i + MBCS_BLOCK <= n; i += MBCS_BLOCK) {
         __m256i half[2] = {_mm256_loadu_si256((const __m256i*)(p + i)),
                            _mm256_loadu_si256((const __m256i*)(p + i + 32))};
-        if (carried == 0 && ascii(half[0], half[1]))
+        if (carry == 0 && ascii(half[0], half[1]))
             continue;
         // A rare lead carried in, and its trail.
+        unsigned char carried = carried_lead(p, i, carry, state.lead);
         if (has(SJIS_SETS.odd_lead, carried) && !cp932_pair_valid(carried, p[i]))
             return false;
         block_masks m;
         for (int h = 0; h < 2; ++h) {
             set_keys k = keys(half[h]);
-            __m256i before = h == 0 ? bytes_before(p, i, half[0], carried) : _mm256_loadu_si256((const __m256i*)(p + i + 31));
+            __m256i before = h == 0 ? bytes_before(p, i, half[0], carried)
+                                    : _mm256_loadu_si256((const __m256i*)(p + i + 31));
             __m256i bad = entries(k, t.bad_trail);
             for (int r = 0; r < SJIS_ROW_COUNT; ++r) {
                 __m256i after_row = _mm256_cmpeq_epi8(before, _mm256_set1_epi8((char)SJIS_ROWS[r]));
@@ -165,15 +169,13 @@ CHECK_TARGET bool check_sjis(const unsigned char* p, std::size_t n, mbcs_state& 
             m.odd_leads |= found(k, high_entries(k, t.odd_lead)) << 32 * h;
             m.trail_faults |= found(k, bad) << 32 * h;
         }
-        block_parse b = parse_block(m, carried);
-        if ((m.trail_faults & b.trails) != 0)
-            return false;
+        block_parse b = parse_block(m, carry);
         std::uint64_t odd = m.odd_leads & ~b.trails;
-        if (odd != 0 && !sjis_odd_valid(p + i, odd))
+        if ((m.trail_faults & b.trails) != 0 || (odd != 0 && !sjis_odd_valid(p + i, odd)))
             return false;
-        carried = lead_after(p + i, b);
+        carry = b.leads >> 63;
     }
-    state = carrying(carried);
+    state = carrying(carried_lead(p, i, carry, state.lead));
     return sjis_check_plain(p + i, n - i, state);
 }
 
@@ -203,28 +205,29 @@ CHECK_TARGET bool check_euc(const unsigned char* p, std::size_t n, mbcs_state& s
     t.bad_trail = tables(EUC_SETS.bad_trail);
     for (int r = 0; r < EUC_ROW_COUNT; ++r)
         t.rows[r] = tables(EUC_SETS.rows[r]);
-    // state is the plain check's, and holds what carried does not where
-    // carried is 8F.
-    unsigned char carried = state.need > 0 ? state.lead : 0;
+    // 8F and its bytes carried in: state holds them.
+    bool three = state.need > 0 && state.lead == 0x8f;
+    std::uint64_t carry = state.need > 0;
     std::size_t i = 0;
     for (; i + MBCS_BLOCK <= n; i += MBCS_BLOCK) {
         __m256i half[2] = {_mm256_loadu_si256((const __m256i*)(p + i)),
                            _mm256_loadu_si256((const __m256i*)(p + i + 32))};
-        if (carried == 0 && ascii(half[0], half[1]))
+        if (carry == 0 && ascii(half[0], half[1]))
             continue;
-        // 8F carried in, of three bytes: the plain check's block.
-        if (carried == 0x8f) {
-            if (!plain_block(p + i, state, carried, euc_check_plain))
+        if (three) {
+            if (!plain_block(p + i, state, carry, three))
                 return false;
             continue;
         }
         // An odd lead carried in, and its trail.
+        unsigned char carried = carried_lead(p, i, carry, state.lead);
         if (has(EUC_SETS.odd_lead, carried) && !euc_odd_pair(carried, p[i]))
             return false;
         block_masks m;
         for (int h = 0; h < 2; ++h) {
             set_keys k = keys(half[h]);
-            __m256i before = h == 0 ? bytes_before(p, i, half[0], carried) : _mm256_loadu_si256((const __m256i*)(p + i + 31));
+            __m256i before = h == 0 ? bytes_before(p, i, half[0], carried)
+                                    : _mm256_loadu_si256((const __m256i*)(p + i + 31));
             __m256i bad = entries(k, t.bad_trail);
             for (int r = 0; r < EUC_ROW_COUNT; ++r) {
                 __m256i after_row = _mm256_cmpeq_epi8(before, _mm256_set1_epi8((char)EUC_ROWS[r]));
@@ -234,21 +237,21 @@ CHECK_TARGET bool check_euc(const unsigned char* p, std::size_t n, mbcs_state& s
             m.odd_leads |= found(k, high_entries(k, t.odd_lead)) << 32 * h;
             m.trail_faults |= found(k, bad) << 32 * h;
         }
-        block_parse b = parse_block(m, carried);
+        block_parse b = parse_block(m, carry);
         std::uint64_t odd = m.odd_leads & ~b.trails;
         int verdict = odd != 0 ? euc_odd_verdict(p + i, odd) : 1;
         if (verdict < 0) { // an 8F: three bytes, which the parse does not know
             state = carrying(carried);
-            if (!plain_block(p + i, state, carried, euc_check_plain))
+            if (!plain_block(p + i, state, carry, three))
                 return false;
             continue;
         }
         if ((m.trail_faults & b.trails) != 0 || verdict == 0)
             return false;
-        carried = lead_after(p + i, b);
+        carry = b.leads >> 63;
     }
-    if (carried != 0x8f)
-        state = carrying(carried);
+    if (!three)
+        state = carrying(carried_lead(p, i, carry, state.lead));
     return euc_check_plain(p + i, n - i, state);
 }
 
