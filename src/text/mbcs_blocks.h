@@ -85,22 +85,15 @@ constexpr block_parse parse_block(const block_masks& m, std::uint64_t carry)
     return {leads, leads << 1 | carry};
 }
 
-// The lead carried into the block at p + i (carry 1; 0 for none): the byte
-// before it, which is first's where i is 0.
-inline unsigned char carried_lead(const unsigned char* p, std::size_t i, std::uint64_t carry, unsigned char first)
-{
-    return carry == 0 ? 0 : i > 0 ? p[i - 1] : first;
-}
-
 // Whether each byte of a Shift_JIS block that the lookups could not judge
 // (odd) begins a character with the byte after it: a rare lead; else it
-// is a fault. A lead at the block's end is judged with its trail, in the
-// next block.
-inline bool sjis_odd_valid(const unsigned char* p, std::uint64_t odd)
+// is a fault. Of the bytes at p, n are there: a lead at the end of them is
+// judged with its trail when it comes.
+inline bool sjis_odd_valid(const unsigned char* p, std::uint64_t odd, std::size_t n)
 {
     for (; odd != 0; odd &= odd - 1) {
-        int k = __builtin_ctzll(odd);
-        if (!sjis_may_lead(p[k]) || (k + 1 < (int)MBCS_BLOCK && !cp932_pair_valid(p[k], p[k + 1])))
+        std::size_t k = (std::size_t)__builtin_ctzll(odd);
+        if (!sjis_may_lead(p[k]) || (k + 1 < n && !cp932_pair_valid(p[k], p[k + 1])))
             return false;
     }
     return true;
@@ -115,18 +108,18 @@ constexpr bool euc_odd_pair(unsigned char lead, unsigned char b)
 
 // Of the leads of an EUC-JP block that the lookups could not judge (odd):
 // 1 if each begins a character with the byte after it, 0 if one does not,
-// -1 if one is 8F (the plain check's). A lead at the block's end is judged
-// with its trail, in the next block.
-inline int euc_odd_verdict(const unsigned char* p, std::uint64_t odd)
+// -1 if one is 8F (the plain check's). Of the bytes at p, n are there: a
+// lead at the end of them is judged with its trail when it comes.
+inline int euc_odd_verdict(const unsigned char* p, std::uint64_t odd, std::size_t n)
 {
     int verdict = 1;
     for (; odd != 0; odd &= odd - 1) {
-        int k = __builtin_ctzll(odd);
+        std::size_t k = (std::size_t)__builtin_ctzll(odd);
         if (p[k] == 0x8f)
             return -1;
         if (!mbcs_in(p[k], 0xa1, 0xfe) && p[k] != 0x8e)
             verdict = 0;
-        else if (k + 1 < (int)MBCS_BLOCK && !euc_odd_pair(p[k], p[k + 1]))
+        else if (k + 1 < n && !euc_odd_pair(p[k], p[k + 1]))
             verdict = 0;
     }
     return verdict;

@@ -85,6 +85,13 @@ CHECK_TARGET __m256i bytes_before(const unsigned char* p, std::size_t i, __m256i
     return _mm256_alignr_epi8(bytes, _mm256_permute2x128_si256(before, bytes, 0x21), 15);
 }
 
+// The lead carried into the block at p + i (carry 1; 0 for none): the byte
+// before it, or first, carried into the bytes at p, where i is 0.
+unsigned char carried_before(const unsigned char* p, std::size_t i, std::uint64_t carry, unsigned char first)
+{
+    return carry == 0 ? 0 : i > 0 ? p[i - 1] : first;
+}
+
 CHECK_TARGET bool ascii(__m256i a, __m256i b)
 {
     return _mm256_testz_si256(_mm256_or_si256(a, b), _mm256_set1_epi8((char)0x80)) != 0;
@@ -143,17 +150,18 @@ CHECK_TARGET bool check_sjis(const unsigned char* p, std::size_t n, mbcs_state& 
     t.bad_trail = tables(SJIS_SETS.bad_trail);
     for (int r = 0; r < SJIS_ROW_COUNT; ++r)
         t.rows[r] = tables(SJIS_SETS.rows[r]);
-    std::uint64_t carry = state.need > 0;
+    // A lead carried in: the first byte of all trails it, and a rare one
+    // is judged with it here; the others, as the blocks' leads.
+    unsigned char carried = state.need > 0 ? state.lead : 0;
+    if (n > 0 && has(SJIS_SETS.odd_lead, carried) && !cp932_pair_valid(carried, p[0]))
+        return false;
+    std::uint64_t carry = carried != 0;
     std::size_t i = 0;
     for (; i + MBCS_BLOCK <= n; i += MBCS_BLOCK) {
         __m256i half[2] = {_mm256_loadu_si256((const __m256i*)(p + i)),
                            _mm256_loadu_si256((const __m256i*)(p + i + 32))};
-        if (carry == 0 && ascii(half[0], half[1]))
+        if (ascii(half[0], half[1]) & (carry == 0))
             continue;
-        // A rare lead carried in, and its trail.
-        unsigned char carried = carried_lead(p, i, carry, state.lead);
-        if (has(SJIS_SETS.odd_lead, carried) && !cp932_pair_valid(carried, p[i]))
-            return false;
         block_masks m;
         for (int h = 0; h < 2; ++h) {
             set_keys k = keys(half[h]);
@@ -171,11 +179,12 @@ CHECK_TARGET bool check_sjis(const unsigned char* p, std::size_t n, mbcs_state& 
         }
         block_parse b = parse_block(m, carry);
         std::uint64_t odd = m.odd_leads & ~b.trails;
-        if ((m.trail_faults & b.trails) != 0 || (odd != 0 && !sjis_odd_valid(p + i, odd)))
+        if ((m.trail_faults & b.trails) != 0 || (odd != 0 && !sjis_odd_valid(p + i, odd, n - i)))
             return false;
         carry = b.leads >> 63;
     }
-    state = carrying(carried_lead(p, i, carry, state.lead));
+    if (i > 0)
+        state = carrying(carry != 0 ? p[i - 1] : 0);
     return sjis_check_plain(p + i, n - i, state);
 }
 
@@ -205,24 +214,24 @@ CHECK_TARGET bool check_euc(const unsigned char* p, std::size_t n, mbcs_state& s
     t.bad_trail = tables(EUC_SETS.bad_trail);
     for (int r = 0; r < EUC_ROW_COUNT; ++r)
         t.rows[r] = tables(EUC_SETS.rows[r]);
-    // 8F and its bytes carried in: state holds them.
+    // 8F and its bytes carried in: state holds them. Another lead carried
+    // in: the first byte trails it, and an odd one is judged with it here.
     bool three = state.need > 0 && state.lead == 0x8f;
-    std::uint64_t carry = state.need > 0;
+    unsigned char carried = state.need > 0 ? state.lead : 0;
+    if (n > 0 && !three && has(EUC_SETS.odd_lead, carried) && !euc_odd_pair(carried, p[0]))
+        return false;
+    std::uint64_t carry = carried != 0;
     std::size_t i = 0;
     for (; i + MBCS_BLOCK <= n; i += MBCS_BLOCK) {
         __m256i half[2] = {_mm256_loadu_si256((const __m256i*)(p + i)),
                            _mm256_loadu_si256((const __m256i*)(p + i + 32))};
-        if (carry == 0 && ascii(half[0], half[1]))
+        if (ascii(half[0], half[1]) & (carry == 0))
             continue;
         if (three) {
             if (!plain_block(p + i, state, carry, three))
                 return false;
             continue;
         }
-        // An odd lead carried in, and its trail.
-        unsigned char carried = carried_lead(p, i, carry, state.lead);
-        if (has(EUC_SETS.odd_lead, carried) && !euc_odd_pair(carried, p[i]))
-            return false;
         block_masks m;
         for (int h = 0; h < 2; ++h) {
             set_keys k = keys(half[h]);
@@ -239,9 +248,9 @@ CHECK_TARGET bool check_euc(const unsigned char* p, std::size_t n, mbcs_state& s
         }
         block_parse b = parse_block(m, carry);
         std::uint64_t odd = m.odd_leads & ~b.trails;
-        int verdict = odd != 0 ? euc_odd_verdict(p + i, odd) : 1;
+        int verdict = odd != 0 ? euc_odd_verdict(p + i, odd, n - i) : 1;
         if (verdict < 0) { // an 8F: three bytes, which the parse does not know
-            state = carrying(carried);
+            state = carrying(carried_before(p, i, carry, carried));
             if (!plain_block(p + i, state, carry, three))
                 return false;
             continue;
@@ -250,8 +259,8 @@ CHECK_TARGET bool check_euc(const unsigned char* p, std::size_t n, mbcs_state& s
             return false;
         carry = b.leads >> 63;
     }
-    if (!three)
-        state = carrying(carried_lead(p, i, carry, state.lead));
+    if (i > 0 && !three)
+        state = carrying(carried_before(p, i, carry, carried));
     return euc_check_plain(p + i, n - i, state);
 }
 
