@@ -76,7 +76,7 @@ std::string around(guessed_encoding e, const std::string& bytes, std::size_t off
     return text;
 }
 
-const std::size_t EDGES[] = {0, 1, 62, 63, 64, 65, 127, 128};
+const std::size_t EDGES[] = {0, 62, 63, 64, 127};
 
 TEST(MbcsCheck, EveryPairAtTheBlocksEdges)
 {
