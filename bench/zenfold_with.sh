@@ -79,7 +79,7 @@ for enc in utf-8 cp932 euc-jp; do
   compare 9 "$data/with-guess.json" \
     "sh -c 'exec $with all $file > $out'" \
     "sh -c 'exec $with -e $enc all $file > $out'"
-  [ $enc = utf-8 ] && target="<= 1.2" || target="-"
+  [ $enc = utf-8 ] && target="<= 1.2" || target="<= 1.3"
   report "$(($(stat -c %s "$file") / 1000000)) MB file, $enc: guessed (whole file) over -e $enc" \
     "$(ratio "$(median "$data/with-guess.json" 0)" "$(median "$data/with-guess.json" 1)")" "$target"
   [ $enc = utf-8 ] || rm -f "$file"

@@ -21,7 +21,7 @@ def words(bits, count):
 
 
 def table(name, rows, count, comment):
-    lines = [f"// {comment}", f"static constexpr std::uint32_t {name}[{len(rows)}][{count}] = {{"]
+    lines = [f"// {comment}", f"inline constexpr std::uint32_t {name}[{len(rows)}][{count}] = {{"]
     for bits in rows:
         lines.append("    {" + ", ".join(f"0x{w:08x}" for w in words(bits, count)) + "},")
     return lines + ["};"]

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "mbcs_check.h"
 #include "utf8_check.h"
 
 // The bytes of a file read at once, into the one buffer that the passes
@@ -81,6 +83,64 @@ static bool has_long_character(unsigned char* block, int fd, off_t at)
     }
 }
 
+// Whether the rest of the file fd from at is valid Shift_JIS, and whether
+// it is valid EUC-JP, to its end (which cuts no character): both checks
+// over each read, each until it fails. Returns false with errno set when a
+// read fails.
+static bool file_is_mbcs(unsigned char* block, int fd, off_t at, bool& sjis, bool& euc)
+{
+    mbcs_check sjis_check = sjis_check_best(), euc_check = euc_check_best();
+    mbcs_state sjis_state, euc_state;
+    sjis = euc = true;
+    while (sjis || euc) {
+        ssize_t got = read_at(fd, block, GUESS_READ, at);
+        if (got < 0)
+            return false;
+        if (got == 0) {
+            sjis = sjis && mbcs_finished(sjis_state);
+            euc = euc && mbcs_finished(euc_state);
+            break;
+        }
+        sjis = sjis && sjis_check(block, (std::size_t)got, sjis_state);
+        euc = euc && euc_check(block, (std::size_t)got, euc_state);
+        at += got;
+    }
+    return true;
+}
+
+// Counts a file, not UTF-8, that is valid in one of Shift_JIS and EUC-JP
+// alone, where the counts before it leave that reading valid: the guess
+// can then take no other in any locale, so only what says so is counted (a
+// byte above 0x7F, an invalid byte in each other reading) and the first
+// bytes, for a byte order mark. Returns false with errno set when a read
+// fails.
+static bool count_one_valid(guess_counts& counts, guessed_encoding valid, int fd, off_t at)
+{
+    unsigned char start[4];
+    ssize_t got = read_at(fd, start, (std::size_t)(4 - counts.start_length), at);
+    if (got < 0)
+        return false;
+    for (ssize_t k = 0; k < got; ++k)
+        counts.start[counts.start_length++] = start[k];
+    counts.high = true;
+    ++counts.utf8.invalid;
+    ++(valid == guessed_encoding::shift_jis ? counts.euc : counts.sjis).invalid;
+    return true;
+}
+
+// Whether the file fd holds more than one read's bytes from at.
+static bool more_than_a_read(int fd, off_t at)
+{
+    struct stat st;
+    return fstat(fd, &st) == 0 && st.st_size - at > (off_t)GUESS_READ;
+}
+
+// Whether no reading waits for the rest of a character from input before.
+static bool nothing_cut(const guess_counts& counts)
+{
+    return counts.utf8_need == 0 && counts.sjis_lead == 0 && counts.euc_need == 0;
+}
+
 bool count_guess_file(int fd, guess_counts& counts)
 {
     off_t at = lseek(fd, 0, SEEK_CUR);
@@ -101,6 +161,18 @@ bool count_guess_file(int fd, guess_counts& counts)
         counts.high = counts.high || high;
         counts.utf8_long += high;
         return true;
+    }
+    // Not UTF-8, and valid Shift_JIS or EUC-JP but not both, the usual
+    // case, needs no characters counted either: where the file is more
+    // than one read (smaller ones, such as a set's table files, which the
+    // commands count into one, are counted whole).
+    if (utf8 == 0 && nothing_cut(counts) && more_than_a_read(fd, at)) {
+        bool sjis = false, euc = false;
+        if (!file_is_mbcs(buffer.get(), fd, at, sjis, euc))
+            return false;
+        guessed_encoding valid = sjis ? guessed_encoding::shift_jis : guessed_encoding::euc_jp;
+        if (sjis != euc && counts_reading(counts, valid).invalid == 0)
+            return count_one_valid(counts, valid, fd, at);
     }
     unsigned char* block = buffer.get();
     for (;;) {

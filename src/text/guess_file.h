@@ -17,6 +17,11 @@ void read_guess_window(text_input& in);
 // Counts the rest of the regular file fd from its offset, to its end
 // (end_guess_input), leaving the offset as it is. A file that is valid
 // UTF-8 throughout with a character of three or four bytes has only that
-// reading, `high` and utf8_long counted: no other is needed. Returns false
-// with errno set when a read fails.
+// reading, `high` and utf8_long counted: no other is needed. One of more
+// than 256 KiB that is not UTF-8 and is valid Shift_JIS or valid EUC-JP,
+// not both, where the counts before it leave that reading valid, has
+// `high`, its first bytes and one invalid byte in each other reading
+// counted: the guess takes it in that encoding in any locale (unless more
+// files, counted after it, leave no reading valid). Returns false with
+// errno set when a read fails.
 bool count_guess_file(int fd, guess_counts& counts);
