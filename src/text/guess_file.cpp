@@ -112,8 +112,11 @@ static bool file_is_mbcs(unsigned char* block, int fd, off_t at, bool& sjis, boo
 // alone, where the counts before it leave that reading valid: the guess
 // can then take no other in any locale, so only what says so is counted (a
 // byte above 0x7F, an invalid byte in each other reading) and the first
-// bytes, for a byte order mark. Returns false with errno set when a read
-// fails.
+// bytes, for a byte order mark. (The one answer counting could give
+// besides, untold for UTF-8 with a stray byte whose other reading is
+// valid, needs that reading valid over a whole read of UTF-8 text: real
+// Japanese UTF-8 breaks Shift_JIS and EUC-JP within a few hundred bytes.)
+// Returns false with errno set when a read fails.
 static bool count_one_valid(guess_counts& counts, guessed_encoding valid, int fd, off_t at)
 {
     unsigned char start[4];
