@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -19,6 +22,7 @@
 
 namespace {
 
+const std::error_code ok; // success
 const std::string TABLES = ZENFOLD_SOURCE_DIR "/tables/";
 
 struct set_case {
@@ -76,10 +80,10 @@ std::string in_pieces(zenfold::converter& conv, const std::string& text, unsigne
     for (std::size_t at = 0; at < text.size();) {
         std::size_t n = std::uniform_int_distribution<std::size_t>(1, random() % 4 == 0 ? 1 : 300)(random);
         n = std::min(n, text.size() - at);
-        EXPECT_EQ(conv.convert(std::string_view(text).substr(at, n), out), zenfold::error::none);
+        EXPECT_EQ(conv.convert(std::string_view(text).substr(at, n), out), ok);
         at += n;
     }
-    EXPECT_EQ(conv.finish(out), zenfold::error::none);
+    EXPECT_EQ(conv.finish(out), ok);
     return out;
 }
 
@@ -94,15 +98,15 @@ TEST(Library, WritesTheCommandsBytesWholeAndInPieces)
             ASSERT_GT(expected.size(), text.size() / 2);
             zenfold::table_set set;
             ASSERT_EQ(zenfold::table_set::load(TABLES + c.set + "/" + c.folder, options_of(c, keep), set),
-                      zenfold::error::none);
+                      ok);
             for (const char* const* kernel = zenfold_kernels(); *kernel; ++kernel) {
                 if (!zenfold_kernel_supported(*kernel))
                     continue;
                 SCOPED_TRACE(std::string(c.set) + " " + c.folder + (keep ? " keep " : " crlf ") + *kernel);
                 zenfold::converter conv;
-                ASSERT_EQ(zenfold::converter::make(set, options_of(c, keep, *kernel), conv), zenfold::error::none);
+                ASSERT_EQ(zenfold::converter::make(set, options_of(c, keep, *kernel), conv), ok);
                 std::string whole;
-                ASSERT_EQ(conv.convert_all(text, whole), zenfold::error::none);
+                ASSERT_EQ(conv.convert_all(text, whole), ok);
                 EXPECT_TRUE(whole == expected);
                 conv.reset();
                 EXPECT_TRUE(in_pieces(conv, text, 7) == expected);
@@ -115,11 +119,11 @@ TEST(Library, DefaultsReadTheJoinedPairsOfTheShippedSets)
     zenfold::options o;
     EXPECT_EQ(o.table_lines, ZENFOLD_DEFAULT_TABLE_LINES);
     std::string out;
-    ASSERT_EQ(zenfold::convert("ｶﾞｷﾞ ﾃﾞｰﾀ", TABLES + "wideall/utf-8", o, out), zenfold::error::none);
+    ASSERT_EQ(zenfold::convert("ｶﾞｷﾞ ﾃﾞｰﾀ", TABLES + "wideall/utf-8", o, out), ok);
     EXPECT_EQ(out, "ガギ　データ");
     o.table_lines = 2; // still there: the sound marks stay apart
     out.clear();
-    ASSERT_EQ(zenfold::convert("ｶﾞｷﾞ ﾃﾞｰﾀ", TABLES + "wideall/utf-8", o, out), zenfold::error::none);
+    ASSERT_EQ(zenfold::convert("ｶﾞｷﾞ ﾃﾞｰﾀ", TABLES + "wideall/utf-8", o, out), ok);
     EXPECT_EQ(out, "カ゛キ゛　テ゛ータ");
 }
 
@@ -144,7 +148,7 @@ TEST(Library, RefusesFoldersThatWouldConvertNothingOrWait)
     // One file of the two is enough: the other is an empty table.
     temp_dir half;
     write_file(half.file("hankaku.def"), "x\n");
-    EXPECT_EQ(zenfold::table_set::load(half.path, {}, set, message), zenfold::error::none);
+    EXPECT_EQ(zenfold::table_set::load(half.path, {}, set, message), ok);
     EXPECT_EQ(message, "");
 
     // A FIFO as a table file is refused at once, in a child that is killed
@@ -187,7 +191,7 @@ TEST(Library, RefusesTableLinesThatAreNotTextInTheirEncoding)
         zenfold::options o;
         o.encoding = c.codeset;
         o.table_lines = c.lines;
-        zenfold::error expected = c.where ? zenfold::error::table_text : zenfold::error::none;
+        std::error_code expected = c.where ? make_error_code(zenfold::error::table_text) : ok;
         std::string said = c.where ? c.where : "";
         zenfold::table_set set;
         std::string message;
@@ -203,12 +207,12 @@ TEST(Library, RefusesTableLinesThatAreNotTextInTheirEncoding)
         zenfold_tables* tables = nullptr;
         char told[300];
         EXPECT_EQ(zenfold_tables_load_explained(folder.path.c_str(), c.codeset, c.lines, &tables, told, sizeof told),
-                  static_cast<int>(expected));
+                  expected.value());
         EXPECT_EQ(told, message);
         zenfold_tables_free(tables);
         EXPECT_EQ(zenfold_tables_from_bytes_explained(c.zenkaku, std::strlen(c.zenkaku), c.hankaku,
                                                       std::strlen(c.hankaku), c.codeset, c.lines, &tables, told, 20),
-                  static_cast<int>(expected));
+                  expected.value());
         EXPECT_EQ(told, said.substr(0, 19)); // cut to the room given
         zenfold_tables_free(tables);
     }
@@ -228,20 +232,20 @@ TEST(Library, ThreadsShareASet)
         expected[k] = command_output(cases[k], text[k], true);
         ASSERT_EQ(zenfold::table_set::load(TABLES + cases[k].set + "/" + cases[k].folder, options_of(cases[k], true),
                                            sets[k]),
-                  zenfold::error::none);
+                  ok);
     }
     int wrong[4] = {};
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
             int k = t % 2;
             zenfold::converter conv;
-            if (zenfold::converter::make(sets[k], options_of(cases[k], true), conv) != zenfold::error::none) {
+            if (zenfold::converter::make(sets[k], options_of(cases[k], true), conv) != ok) {
                 wrong[t] = -1;
                 return;
             }
             for (int round = 0; round < 4; ++round) {
                 std::string out;
-                wrong[t] += conv.convert_all(text[k], out) != zenfold::error::none || out != expected[k];
+                wrong[t] += conv.convert_all(text[k], out) != ok || out != expected[k];
             }
         });
     for (std::thread& t : threads)
@@ -273,11 +277,11 @@ TEST(Library, ErrorsAreValues)
 
     zenfold::converter conv;
     EXPECT_EQ(zenfold::converter::make(set, o, conv), zenfold::error::argument); // no set loaded
-    ASSERT_EQ(zenfold::table_set::load(TABLES + "all/utf-8", o, set), zenfold::error::none);
+    ASSERT_EQ(zenfold::table_set::load(TABLES + "all/utf-8", o, set), ok);
     o.kernel = "no-such-kernel";
     EXPECT_EQ(zenfold::converter::make(set, o, conv), zenfold::error::argument);
     o.kernel = "";
-    ASSERT_EQ(zenfold::converter::make(set, o, conv), zenfold::error::none);
+    ASSERT_EQ(zenfold::converter::make(set, o, conv), ok);
 
     // A sink's failure stops the input, with its errno, until reset.
     auto full = [](const unsigned char*, std::size_t) { return ENOSPC; };
@@ -287,8 +291,8 @@ TEST(Library, ErrorsAreValues)
     std::string out;
     EXPECT_EQ(conv.finish(out), zenfold::error::write);
     conv.reset();
-    EXPECT_EQ(conv.convert("ＡＢＣ", out), zenfold::error::none);
-    EXPECT_EQ(conv.finish(out), zenfold::error::none);
+    EXPECT_EQ(conv.convert("ＡＢＣ", out), ok);
+    EXPECT_EQ(conv.finish(out), ok);
     EXPECT_EQ(conv.convert("more", out), zenfold::error::finished);
     EXPECT_EQ(out, "ABC");
 }
@@ -296,9 +300,9 @@ TEST(Library, ErrorsAreValues)
 TEST(Library, ASinkThatThrowsHasFailed)
 {
     zenfold::table_set set;
-    ASSERT_EQ(zenfold::table_set::load(TABLES + "all/utf-8", {}, set), zenfold::error::none);
+    ASSERT_EQ(zenfold::table_set::load(TABLES + "all/utf-8", {}, set), ok);
     zenfold::converter conv;
-    ASSERT_EQ(zenfold::converter::make(set, {}, conv), zenfold::error::none);
+    ASSERT_EQ(zenfold::converter::make(set, {}, conv), ok);
     int calls = 0;
     auto throwing = [&](const unsigned char*, std::size_t) -> int {
         ++calls;
@@ -318,7 +322,7 @@ TEST(Library, ASinkThatThrowsHasFailed)
               zenfold::error::write);
     EXPECT_EQ(errno, ENOMEM);
     conv.reset();
-    EXPECT_EQ(conv.convert_all("ＡＢＣ", out), zenfold::error::none);
+    EXPECT_EQ(conv.convert_all("ＡＢＣ", out), ok);
     EXPECT_EQ(out, "ABC");
 
     // Through the C interface: the exception does not cross it.
@@ -398,6 +402,6 @@ TEST(Library, GuessesAsZenfoldWithDoes)
             EXPECT_STREQ(got, c.guess) << c.bytes;
         else
             EXPECT_EQ(got, nullptr) << c.bytes;
-        EXPECT_EQ(zenfold::guess(c.bytes), c.guess ? c.guess : "");
+        EXPECT_EQ(zenfold::guess(c.bytes), c.guess ? std::optional<std::string_view>(c.guess) : std::nullopt);
     }
 }
