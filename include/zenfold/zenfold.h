@@ -47,7 +47,8 @@ enum zenfold_error {
 #define ZENFOLD_DEFAULT_TABLE_LINES 3
 
 /* Line ends: kept as they are, or text mode: CR LF read as one line feed,
- * each line feed written as CR LF, and two more CR LF closing the output. */
+ * each line feed written as CR LF, two more CR LF closing the output, and
+ * a 0x1A that is the input's last byte dropped. */
 enum zenfold_line_ends { ZENFOLD_KEEP_LINE_ENDS = 0, ZENFOLD_CRLF = 1 };
 
 /* What a set is read with and a converter works by, for the calls that end
@@ -151,7 +152,8 @@ ZENFOLD_API int zenfold_finish(zenfold_converter* converter, zenfold_sink sink, 
 ZENFOLD_API void zenfold_reset(zenfold_converter* converter);
 
 /* Converts the whole input [in, in + n) into a new buffer (malloc'd, its
- * length in *out_n, and a 0 byte after it, for the caller to free). */
+ * length in *out_n, and a 0 byte after it, for the caller to free). An
+ * output larger than the memory left is ZENFOLD_ERROR_MEMORY. */
 ZENFOLD_API int zenfold_convert_all(zenfold_converter* converter, const void* in, size_t n, char** out, size_t* out_n);
 
 /* Text as code units: a Python str's forms (PEP 393), width 1 (Latin-1),
