@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <new>
 #include <optional>
+#include <pthread.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -104,6 +106,37 @@ TEST(Library, ASinkThatThrowsHasFailed)
     EXPECT_EQ(zenfold_convert(c, "ＡＢＣ", 9, c_throwing, nullptr), ZENFOLD_ERROR_WRITE);
     EXPECT_EQ(errno, ECANCELED);
     zenfold_converter_free(c);
+}
+
+namespace {
+
+// A thread cancelled in its sink, a std::function: the unwinding goes on
+// through the converter, which nothing keeps from ending the thread.
+void* cancelled_in_sink(void* set)
+{
+    zenfold::converter conv;
+    if (zenfold::converter::make(*static_cast<const zenfold::table_set*>(set), {}, conv))
+        return nullptr;
+    std::function<int(const unsigned char*, std::size_t)> cancel = [](const unsigned char*, std::size_t) {
+        pthread_cancel(pthread_self());
+        pthread_testcancel();
+        return 0;
+    };
+    (void)conv.convert("ＡＢＣ", cancel);
+    return nullptr; // the cancellation was swallowed
+}
+
+} // namespace
+
+TEST(Library, ASinksCancelledThreadEnds)
+{
+    zenfold::table_set set;
+    ASSERT_EQ(zenfold::table_set::load(TABLES + "all/utf-8", {}, set), ok);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, nullptr, cancelled_in_sink, &set), 0);
+    void* result = nullptr;
+    ASSERT_EQ(pthread_join(thread, &result), 0);
+    EXPECT_EQ(result, PTHREAD_CANCELED);
 }
 
 TEST(Library, CInterface)

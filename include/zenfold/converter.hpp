@@ -26,8 +26,13 @@ namespace detail {
 // The C sink over a callable: what it returns, or for an exception out of
 // it ENOMEM (std::bad_alloc) or ECANCELED, so that none crosses the C
 // interface; a thread's cancellation, which unwinds as an exception, goes
-// on.
-template <typename Sink> int call_sink(void* context, const unsigned char* bytes, std::size_t n)
+// on. (Its handler binds a reference to no object, which UBSan would take
+// for a fault.)
+template <typename Sink>
+#if defined(__GLIBCXX__)
+__attribute__((no_sanitize("null")))
+#endif
+int call_sink(void* context, const unsigned char* bytes, std::size_t n)
 {
     try {
         return static_cast<int>(std::invoke(*static_cast<Sink*>(context), bytes, n));

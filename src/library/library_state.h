@@ -46,8 +46,14 @@ struct set_options {
 
 // What f returns, or for an exception out of f, out_of_memory (for
 // std::bad_alloc) or otherwise: for calls whose exceptions must go no
-// further. A thread's cancellation, which unwinds as an exception, goes on.
-template <typename F, typename R> R without_exceptions(F f, R out_of_memory, R otherwise)
+// further. A thread's cancellation, which unwinds as an exception, goes on
+// (its handler binds a reference to no object, which UBSan would take for
+// a fault).
+template <typename F, typename R>
+#ifdef __GLIBCXX__
+__attribute__((no_sanitize("null")))
+#endif
+R without_exceptions(F f, R out_of_memory, R otherwise)
 {
     try {
         return f();
