@@ -5,14 +5,25 @@ set(ZENFOLD_LIBRARY_SOURCES
   ${PROJECT_SOURCE_DIR}/src/library/table_files.cpp
   ${PROJECT_SOURCE_DIR}/src/library/converter.cpp
   ${PROJECT_SOURCE_DIR}/src/library/library_info.cpp
-  ${PROJECT_SOURCE_DIR}/src/library/c_interface.cpp)
-set(ZENFOLD_SOVERSION 0)
+  ${PROJECT_SOURCE_DIR}/src/library/c_options.cpp
+  ${PROJECT_SOURCE_DIR}/src/library/c_interface.cpp
+  ${PROJECT_SOURCE_DIR}/src/library/c_converter.cpp
+  ${PROJECT_SOURCE_DIR}/src/library/c_units.cpp)
+# The shared library exports the C interface alone (src/library/exports.map);
+# the C++ one is inline in the headers, over it.
+set(ZENFOLD_SOVERSION 1)
+
+# <zenfold/version.h>, the headers' version macros, from the project's version.
+set(ZENFOLD_GENERATED_INCLUDE ${PROJECT_BINARY_DIR}/include)
+configure_file(${PROJECT_SOURCE_DIR}/include/zenfold/version.h.in ${ZENFOLD_GENERATED_INCLUDE}/zenfold/version.h
+               @ONLY)
 
 add_library(zenfold_shared SHARED ${ZENFOLD_LIBRARY_SOURCES})
 add_library(zenfold_static STATIC ${ZENFOLD_LIBRARY_SOURCES})
 foreach(library IN ITEMS zenfold_shared zenfold_static)
   # (The installed targets name their include folder themselves: packaging/library.cmake.)
-  target_include_directories(${library} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
+  target_include_directories(${library} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+                             $<BUILD_INTERFACE:${ZENFOLD_GENERATED_INCLUDE}>)
   target_include_directories(${library} PRIVATE ${ZENFOLD_CORE_INCLUDES} ${PROJECT_SOURCE_DIR}/src/library)
   target_compile_definitions(${library} PRIVATE ZENFOLD_BUILDING_LIBRARY ZENFOLD_VERSION="${PROJECT_VERSION}")
   set_target_properties(${library} PROPERTIES OUTPUT_NAME zenfold POSITION_INDEPENDENT_CODE ON

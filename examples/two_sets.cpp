@@ -6,6 +6,7 @@
 
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -17,7 +18,7 @@ struct run {
     std::string name;
     zenfold::table_set set;
     std::vector<std::string> results{texts.size()};
-    zenfold::error error = zenfold::error::none;
+    std::error_code error;
 };
 
 // A converter of its own in each thread; a set could be shared as well.
@@ -25,7 +26,7 @@ void convert_texts(run& r, const zenfold::options& o)
 {
     zenfold::converter c;
     r.error = zenfold::converter::make(r.set, o, c);
-    for (std::size_t i = 0; i < texts.size() && r.error == zenfold::error::none; ++i)
+    for (std::size_t i = 0; i < texts.size() && !r.error; ++i)
         r.error = c.convert_all(texts[i], r.results[i]);
 }
 
@@ -41,8 +42,8 @@ int main(int argc, char** argv)
     runs[1].name = "wideall";
     for (run& r : runs) {
         const std::string folder = tables + "/" + r.name + "/utf-8";
-        if (zenfold::error e = zenfold::table_set::load(folder, o, r.set); e != zenfold::error::none) {
-            std::cerr << "two_sets: " << folder << ": " << zenfold::message(e) << '\n';
+        if (std::error_code e = zenfold::table_set::load(folder, o, r.set)) {
+            std::cerr << "two_sets: " << folder << ": " << e.message() << '\n';
             return 1;
         }
     }
@@ -54,8 +55,8 @@ int main(int argc, char** argv)
         t.join();
 
     for (const run& r : runs) {
-        if (r.error != zenfold::error::none) {
-            std::cerr << "two_sets: " << r.name << ": " << zenfold::message(r.error) << '\n';
+        if (r.error) {
+            std::cerr << "two_sets: " << r.name << ": " << r.error.message() << '\n';
             return 1;
         }
         for (std::size_t i = 0; i < texts.size(); ++i)

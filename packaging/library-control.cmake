@@ -1,5 +1,5 @@
 # Read by cpack before it packs (from the CPACK_PROJECT_CONFIG_FILE that
-# library-package.cmake writes): what libzenfold0's control files take from
+# library-package.cmake writes): what libzenfold1's control files take from
 # the built library. zenfold_shlibdeps, zenfold_gensymbols,
 # zenfold_shared_library, zenfold_symbols (the symbols file as kept, C++ names
 # demangled), zenfold_control (the folder of the control files),
@@ -15,12 +15,12 @@ execute_process(COMMAND "${zenfold_shlibdeps}" -O "${zenfold_shared_library}" WO
 if(NOT status EQUAL 0 OR NOT found MATCHES "shlibs:Depends=([^\n]+)")
   message(FATAL_ERROR "dpkg-shlibdeps found no dependencies of ${zenfold_shared_library}:\n${why}")
 endif()
-set(CPACK_DEBIAN_LIBZENFOLD0_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
+set(CPACK_DEBIAN_LIBZENFOLD1_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
 
 # The symbols control file: every name the library exports, mangled, with the
 # version the kept file gives it (a name it does not list, the package's).
 # .ci/check-symbols fails when the two differ.
-execute_process(COMMAND "${zenfold_gensymbols}" -a${zenfold_architecture} -plibzenfold0 -v${zenfold_version}
+execute_process(COMMAND "${zenfold_gensymbols}" -a${zenfold_architecture} -plibzenfold1 -v${zenfold_version}
                         -e${zenfold_shared_library} -I${zenfold_symbols} -O${zenfold_control}/symbols -q
                 WORKING_DIRECTORY "${work}" RESULT_VARIABLE status ERROR_VARIABLE why)
 if(NOT status EQUAL 0)

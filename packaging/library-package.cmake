@@ -1,27 +1,27 @@
-# The Debian packages of libzenfold beside zenfold: libzenfold0, the shared
+# The Debian packages of libzenfold beside zenfold: libzenfold1, the shared
 # library, and libzenfold-dev, what a program is built with, each of them the
 # component of that name (packaging/library.cmake). The commands, tables and
 # their documents are installed without a component ("Unspecified") and make
 # the package zenfold, as before; the commands hold the core themselves and
-# need no libzenfold0. Included by package.cmake before CPack.
+# need no libzenfold1. Included by package.cmake before CPack.
 
-if(NOT ZENFOLD_SOVERSION EQUAL 0)
-  message(FATAL_ERROR "libzenfold0 and packaging/libzenfold0.symbols are for libzenfold.so.0: "
+if(NOT ZENFOLD_SOVERSION EQUAL 1)
+  message(FATAL_ERROR "libzenfold1 and packaging/libzenfold1.symbols are for libzenfold.so.1: "
                       "name the package, its component and its symbols file for the new soname")
 endif()
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL Unspecified libzenfold0 libzenfold-dev)
+set(CPACK_COMPONENTS_ALL Unspecified libzenfold1 libzenfold-dev)
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME zenfold)
-set(CPACK_DEBIAN_LIBZENFOLD0_PACKAGE_NAME libzenfold0)
+set(CPACK_DEBIAN_LIBZENFOLD1_PACKAGE_NAME libzenfold1)
 set(CPACK_DEBIAN_LIBZENFOLD-DEV_PACKAGE_NAME libzenfold-dev)
-set(CPACK_DEBIAN_LIBZENFOLD0_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_LIBZENFOLD1_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_LIBZENFOLD-DEV_PACKAGE_SECTION libdevel)
 set(zenfold_library_about "libzenfold converts text by a table set: the two definition files of zenfold,
 zenkaku.def (what to replace) and hankaku.def (what replaces it), read in
 UTF-8, Shift_JIS, EUC-JP or another encoding. A converter takes the text in
 pieces of any size and writes every byte that no table character matches as
 it was. Any number of sets and converters work at once, in any threads.")
-set(CPACK_DEBIAN_LIBZENFOLD0_DESCRIPTION "Rewrites full-width and half-width characters by tables (library)
+set(CPACK_DEBIAN_LIBZENFOLD1_DESCRIPTION "Rewrites full-width and half-width characters by tables (library)
 ${zenfold_library_about}
 
 This package holds the shared library.")
@@ -32,12 +32,12 @@ ${zenfold_library_about}
 This package holds what a program in C or C++ is built with: the headers,
 the static library, the files for pkg-config and for CMake's
 find_package(zenfold), and the manual page libzenfold(3).")
-set(CPACK_DEBIAN_LIBZENFOLD-DEV_PACKAGE_DEPENDS "libzenfold0 (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_LIBZENFOLD-DEV_PACKAGE_DEPENDS "libzenfold1 (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_LIBZENFOLD-DEV_PACKAGE_SHLIBDEPS OFF)
 
 # Each package has its copyright file and changelog, and with the placeholder
 # maintainer address, overrides for it as zenfold has.
-foreach(package IN ITEMS libzenfold0 libzenfold-dev)
+foreach(package IN ITEMS libzenfold1 libzenfold-dev)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${zenfold_changelog}
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${package})
   if(zenfold_placeholder_address)
@@ -50,12 +50,12 @@ foreach(package IN ITEMS libzenfold0 libzenfold-dev)
   endif()
 endforeach()
 
-# libzenfold0's control files: the symbols it exports (written when packing,
-# from packaging/libzenfold0.symbols, which gives each name the version that
+# libzenfold1's control files: the symbols it exports (written when packing,
+# from packaging/libzenfold1.symbols, which gives each name the version that
 # brought it); shlibs, for the tools that read no symbols file, with the
 # newest of those versions; and the ldconfig trigger.
-set(zenfold_control ${PROJECT_BINARY_DIR}/packaging/libzenfold0)
-set(zenfold_symbols ${PROJECT_SOURCE_DIR}/packaging/libzenfold0.symbols)
+set(zenfold_control ${PROJECT_BINARY_DIR}/packaging/libzenfold1)
+set(zenfold_symbols ${PROJECT_SOURCE_DIR}/packaging/libzenfold1.symbols)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${zenfold_symbols})
 file(STRINGS ${zenfold_symbols} zenfold_symbol_lines REGEX "^ ")
 set(zenfold_newest 0)
@@ -65,19 +65,19 @@ foreach(symbol IN LISTS zenfold_symbol_lines)
     set(zenfold_newest ${version})
   endif()
 endforeach()
-file(WRITE ${zenfold_control}/shlibs "libzenfold ${ZENFOLD_SOVERSION} libzenfold0 (>= ${zenfold_newest})\n")
+file(WRITE ${zenfold_control}/shlibs "libzenfold ${ZENFOLD_SOVERSION} libzenfold1 (>= ${zenfold_newest})\n")
 file(WRITE ${zenfold_control}/triggers "activate-noawait ldconfig\n")
-set(CPACK_DEBIAN_LIBZENFOLD0_PACKAGE_CONTROL_EXTRA ${zenfold_control}/shlibs ${zenfold_control}/triggers)
-set(CPACK_DEBIAN_LIBZENFOLD0_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+set(CPACK_DEBIAN_LIBZENFOLD1_PACKAGE_CONTROL_EXTRA ${zenfold_control}/shlibs ${zenfold_control}/triggers)
+set(CPACK_DEBIAN_LIBZENFOLD1_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 
 # The symbols control file and the package's dependencies come from the built
 # library, by library-control.cmake when cpack runs. (CPack's own run of
 # dpkg-shlibdeps would add maintainer scripts that call ldconfig, the
 # trigger's work.)
-set(CPACK_DEBIAN_LIBZENFOLD0_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_LIBZENFOLD1_PACKAGE_SHLIBDEPS OFF)
 find_program(ZENFOLD_DPKG_GENSYMBOLS dpkg-gensymbols)
 if(ZENFOLD_DPKG_SHLIBDEPS AND ZENFOLD_DPKG_GENSYMBOLS)
-  list(APPEND CPACK_DEBIAN_LIBZENFOLD0_PACKAGE_CONTROL_EXTRA ${zenfold_control}/symbols)
+  list(APPEND CPACK_DEBIAN_LIBZENFOLD1_PACKAGE_CONTROL_EXTRA ${zenfold_control}/symbols)
   if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
     set(zenfold_architecture ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
   else()
@@ -94,5 +94,5 @@ if(ZENFOLD_DPKG_SHLIBDEPS AND ZENFOLD_DPKG_GENSYMBOLS)
          "set(zenfold_shared_library \"$<TARGET_FILE:zenfold_shared>\")\n"
          "include(\"${PROJECT_SOURCE_DIR}/packaging/library-control.cmake\")\n")
 else()
-  set(CPACK_DEBIAN_LIBZENFOLD0_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+  set(CPACK_DEBIAN_LIBZENFOLD1_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
 endif()

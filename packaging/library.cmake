@@ -1,4 +1,4 @@
-# Install rules of libzenfold: the shared library (component libzenfold0),
+# Install rules of libzenfold: the shared library (component libzenfold1),
 # and what a program is built with (component libzenfold-dev): the headers,
 # the static library, the libzenfold.so link, zenfold.pc for pkg-config and
 # the CMake package, so that find_package(zenfold) gives zenfold::zenfold.
@@ -32,20 +32,23 @@ set_target_properties(zenfold_static PROPERTIES EXPORT_NAME zenfold_static)
 # The shared library is not executable (0644), as Debian wants it; its link
 # libzenfold.so is only for building, and goes with the headers.
 install(TARGETS zenfold_shared EXPORT zenfoldTargets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libzenfold0 NAMELINK_COMPONENT libzenfold-dev
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libzenfold1 NAMELINK_COMPONENT libzenfold-dev
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS zenfold_static EXPORT zenfoldTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libzenfold-dev
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/zenfold/zenfold.h ${PROJECT_SOURCE_DIR}/include/zenfold/zenfold.hpp
+# The C header with its version macros, and the C++ headers over it.
+set(zenfold_headers zenfold.h zenfold.hpp error.hpp units.hpp table_set.hpp converter.hpp)
+list(TRANSFORM zenfold_headers PREPEND ${PROJECT_SOURCE_DIR}/include/zenfold/)
+install(FILES ${zenfold_headers} ${ZENFOLD_GENERATED_INCLUDE}/zenfold/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zenfold COMPONENT libzenfold-dev)
 
 include(CMakePackageConfigHelpers)
 set(zenfold_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/zenfold)
 install(EXPORT zenfoldTargets NAMESPACE zenfold:: DESTINATION ${zenfold_cmake_dir} COMPONENT libzenfold-dev)
 # Any 0.x from this one on: the library keeps its interface while its
-# soname is libzenfold.so.0.
+# soname is libzenfold.so.1.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/packaging/zenfoldConfigVersion.cmake
                                  COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/zenfoldConfig.cmake

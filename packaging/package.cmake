@@ -136,7 +136,7 @@ if(CMAKE_CROSSCOMPILING AND ZENFOLD_ARCH)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ZENFOLD_ARCH})
   string(APPEND zenfold_cpack_config "set(ENV{DEB_HOST_ARCH} ${ZENFOLD_ARCH})\n")
 endif()
-# The packages libzenfold0 and libzenfold-dev beside zenfold.
+# The packages libzenfold1 and libzenfold-dev beside zenfold.
 include(${PROJECT_SOURCE_DIR}/packaging/library-package.cmake)
 # python3-zenfold, where the Python module is built.
 include(${PROJECT_SOURCE_DIR}/packaging/python-package.cmake)

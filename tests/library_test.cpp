@@ -1,14 +1,13 @@
 // libzenfold through its public headers: the bytes of the commands, input in
-// pieces split anywhere, converters in threads, errors as values, and the
-// C interface.
+// pieces split anywhere, converters in threads, and the sets refused.
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
-#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -19,6 +18,7 @@
 
 namespace {
 
+const std::error_code ok; // success
 const std::string TABLES = ZENFOLD_SOURCE_DIR "/tables/";
 
 struct set_case {
@@ -76,10 +76,10 @@ std::string in_pieces(zenfold::converter& conv, const std::string& text, unsigne
     for (std::size_t at = 0; at < text.size();) {
         std::size_t n = std::uniform_int_distribution<std::size_t>(1, random() % 4 == 0 ? 1 : 300)(random);
         n = std::min(n, text.size() - at);
-        EXPECT_EQ(conv.convert(std::string_view(text).substr(at, n), out), zenfold::error::none);
+        EXPECT_EQ(conv.convert(std::string_view(text).substr(at, n), out), ok);
         at += n;
     }
-    EXPECT_EQ(conv.finish(out), zenfold::error::none);
+    EXPECT_EQ(conv.finish(out), ok);
     return out;
 }
 
@@ -94,15 +94,15 @@ TEST(Library, WritesTheCommandsBytesWholeAndInPieces)
             ASSERT_GT(expected.size(), text.size() / 2);
             zenfold::table_set set;
             ASSERT_EQ(zenfold::table_set::load(TABLES + c.set + "/" + c.folder, options_of(c, keep), set),
-                      zenfold::error::none);
+                      ok);
             for (const char* const* kernel = zenfold_kernels(); *kernel; ++kernel) {
                 if (!zenfold_kernel_supported(*kernel))
                     continue;
                 SCOPED_TRACE(std::string(c.set) + " " + c.folder + (keep ? " keep " : " crlf ") + *kernel);
                 zenfold::converter conv;
-                ASSERT_EQ(zenfold::converter::make(set, options_of(c, keep, *kernel), conv), zenfold::error::none);
+                ASSERT_EQ(zenfold::converter::make(set, options_of(c, keep, *kernel), conv), ok);
                 std::string whole;
-                ASSERT_EQ(conv.convert_all(text, whole), zenfold::error::none);
+                ASSERT_EQ(conv.convert_all(text, whole), ok);
                 EXPECT_TRUE(whole == expected);
                 conv.reset();
                 EXPECT_TRUE(in_pieces(conv, text, 7) == expected);
@@ -115,11 +115,11 @@ TEST(Library, DefaultsReadTheJoinedPairsOfTheShippedSets)
     zenfold::options o;
     EXPECT_EQ(o.table_lines, ZENFOLD_DEFAULT_TABLE_LINES);
     std::string out;
-    ASSERT_EQ(zenfold::convert("ｶﾞｷﾞ ﾃﾞｰﾀ", TABLES + "wideall/utf-8", o, out), zenfold::error::none);
+    ASSERT_EQ(zenfold::convert("ｶﾞｷﾞ ﾃﾞｰﾀ", TABLES + "wideall/utf-8", o, out), ok);
     EXPECT_EQ(out, "ガギ　データ");
     o.table_lines = 2; // still there: the sound marks stay apart
     out.clear();
-    ASSERT_EQ(zenfold::convert("ｶﾞｷﾞ ﾃﾞｰﾀ", TABLES + "wideall/utf-8", o, out), zenfold::error::none);
+    ASSERT_EQ(zenfold::convert("ｶﾞｷﾞ ﾃﾞｰﾀ", TABLES + "wideall/utf-8", o, out), ok);
     EXPECT_EQ(out, "カ゛キ゛　テ゛ータ");
 }
 
@@ -144,7 +144,7 @@ TEST(Library, RefusesFoldersThatWouldConvertNothingOrWait)
     // One file of the two is enough: the other is an empty table.
     temp_dir half;
     write_file(half.file("hankaku.def"), "x\n");
-    EXPECT_EQ(zenfold::table_set::load(half.path, {}, set, message), zenfold::error::none);
+    EXPECT_EQ(zenfold::table_set::load(half.path, {}, set, message), ok);
     EXPECT_EQ(message, "");
 
     // A FIFO as a table file is refused at once, in a child that is killed
@@ -187,7 +187,7 @@ TEST(Library, RefusesTableLinesThatAreNotTextInTheirEncoding)
         zenfold::options o;
         o.encoding = c.codeset;
         o.table_lines = c.lines;
-        zenfold::error expected = c.where ? zenfold::error::table_text : zenfold::error::none;
+        std::error_code expected = c.where ? make_error_code(zenfold::error::table_text) : ok;
         std::string said = c.where ? c.where : "";
         zenfold::table_set set;
         std::string message;
@@ -203,12 +203,12 @@ TEST(Library, RefusesTableLinesThatAreNotTextInTheirEncoding)
         zenfold_tables* tables = nullptr;
         char told[300];
         EXPECT_EQ(zenfold_tables_load_explained(folder.path.c_str(), c.codeset, c.lines, &tables, told, sizeof told),
-                  static_cast<int>(expected));
+                  expected.value());
         EXPECT_EQ(told, message);
         zenfold_tables_free(tables);
         EXPECT_EQ(zenfold_tables_from_bytes_explained(c.zenkaku, std::strlen(c.zenkaku), c.hankaku,
                                                       std::strlen(c.hankaku), c.codeset, c.lines, &tables, told, 20),
-                  static_cast<int>(expected));
+                  expected.value());
         EXPECT_EQ(told, said.substr(0, 19)); // cut to the room given
         zenfold_tables_free(tables);
     }
@@ -228,176 +228,24 @@ TEST(Library, ThreadsShareASet)
         expected[k] = command_output(cases[k], text[k], true);
         ASSERT_EQ(zenfold::table_set::load(TABLES + cases[k].set + "/" + cases[k].folder, options_of(cases[k], true),
                                            sets[k]),
-                  zenfold::error::none);
+                  ok);
     }
     int wrong[4] = {};
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
             int k = t % 2;
             zenfold::converter conv;
-            if (zenfold::converter::make(sets[k], options_of(cases[k], true), conv) != zenfold::error::none) {
+            if (zenfold::converter::make(sets[k], options_of(cases[k], true), conv) != ok) {
                 wrong[t] = -1;
                 return;
             }
             for (int round = 0; round < 4; ++round) {
                 std::string out;
-                wrong[t] += conv.convert_all(text[k], out) != zenfold::error::none || out != expected[k];
+                wrong[t] += conv.convert_all(text[k], out) != ok || out != expected[k];
             }
         });
     for (std::thread& t : threads)
         t.join();
     for (int w : wrong)
         EXPECT_EQ(w, 0);
-}
-
-TEST(Library, ErrorsAreValues)
-{
-    zenfold::table_set set;
-    zenfold::options o;
-    o.encoding = "no-such-codeset";
-    EXPECT_EQ(zenfold::table_set::load(TABLES + "all/utf-8", o, set), zenfold::error::encoding);
-    o = {};
-    o.table_lines = 4;
-    EXPECT_EQ(zenfold::table_set::load(TABLES + "all/utf-8", o, set), zenfold::error::argument);
-    o = {};
-    errno = 0;
-    EXPECT_EQ(zenfold::table_set::load(TABLES + "no-such-set", o, set), zenfold::error::tables);
-    EXPECT_EQ(errno, ENOENT);
-    EXPECT_EQ(zenfold::table_set::load(TABLES + "all/utf-8/zenkaku.def", o, set), zenfold::error::tables);
-    EXPECT_EQ(errno, ENOTDIR);
-    temp_dir unreadable; // a table file that cannot be read: here a folder
-    ASSERT_EQ(mkdir(unreadable.file("zenkaku.def").c_str(), 0700), 0);
-    EXPECT_EQ(zenfold::table_set::load(unreadable.path, o, set), zenfold::error::tables);
-    EXPECT_EQ(errno, EISDIR);
-    EXPECT_FALSE(set.loaded());
-
-    zenfold::converter conv;
-    EXPECT_EQ(zenfold::converter::make(set, o, conv), zenfold::error::argument); // no set loaded
-    ASSERT_EQ(zenfold::table_set::load(TABLES + "all/utf-8", o, set), zenfold::error::none);
-    o.kernel = "no-such-kernel";
-    EXPECT_EQ(zenfold::converter::make(set, o, conv), zenfold::error::argument);
-    o.kernel = "";
-    ASSERT_EQ(zenfold::converter::make(set, o, conv), zenfold::error::none);
-
-    // A sink's failure stops the input, with its errno, until reset.
-    auto full = [](const unsigned char*, std::size_t) { return ENOSPC; };
-    errno = 0;
-    EXPECT_EQ(conv.convert("ＡＢＣ", full), zenfold::error::write);
-    EXPECT_EQ(errno, ENOSPC);
-    std::string out;
-    EXPECT_EQ(conv.finish(out), zenfold::error::write);
-    conv.reset();
-    EXPECT_EQ(conv.convert("ＡＢＣ", out), zenfold::error::none);
-    EXPECT_EQ(conv.finish(out), zenfold::error::none);
-    EXPECT_EQ(conv.convert("more", out), zenfold::error::finished);
-    EXPECT_EQ(out, "ABC");
-}
-
-TEST(Library, ASinkThatThrowsHasFailed)
-{
-    zenfold::table_set set;
-    ASSERT_EQ(zenfold::table_set::load(TABLES + "all/utf-8", {}, set), zenfold::error::none);
-    zenfold::converter conv;
-    ASSERT_EQ(zenfold::converter::make(set, {}, conv), zenfold::error::none);
-    int calls = 0;
-    auto throwing = [&](const unsigned char*, std::size_t) -> int {
-        ++calls;
-        throw std::runtime_error("refused");
-    };
-    errno = 0;
-    EXPECT_EQ(conv.convert("ＡＢＣ", throwing), zenfold::error::write);
-    EXPECT_EQ(errno, ECANCELED);
-    // Nothing is given again: the input stays stopped until reset.
-    std::string out;
-    EXPECT_EQ(conv.convert("ＤＥ", throwing), zenfold::error::write);
-    EXPECT_EQ(conv.finish(out), zenfold::error::write);
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(out, "");
-    conv.reset();
-    EXPECT_EQ(conv.convert("ＡＢ", [](const unsigned char*, std::size_t) -> int { throw std::bad_alloc(); }),
-              zenfold::error::write);
-    EXPECT_EQ(errno, ENOMEM);
-    conv.reset();
-    EXPECT_EQ(conv.convert_all("ＡＢＣ", out), zenfold::error::none);
-    EXPECT_EQ(out, "ABC");
-
-    // Through the C interface: the exception does not cross it.
-    zenfold_tables* tables = nullptr;
-    zenfold_converter* c = nullptr;
-    ASSERT_EQ(zenfold_tables_load((TABLES + "all/utf-8").c_str(), "UTF-8", 3, &tables), ZENFOLD_OK);
-    ASSERT_EQ(zenfold_converter_new(tables, ZENFOLD_KEEP_LINE_ENDS, nullptr, &c), ZENFOLD_OK);
-    zenfold_tables_free(tables);
-    auto c_throwing = [](void*, const unsigned char*, size_t) -> int { throw std::runtime_error("refused"); };
-    EXPECT_EQ(zenfold_convert(c, "ＡＢＣ", 9, c_throwing, nullptr), ZENFOLD_ERROR_WRITE);
-    EXPECT_EQ(errno, ECANCELED);
-    zenfold_converter_free(c);
-}
-
-TEST(Library, CInterface)
-{
-    zenfold_tables* tables = nullptr;
-    ASSERT_EQ(zenfold_tables_load((TABLES + "all/utf-8").c_str(), "utf8", 2, &tables), ZENFOLD_OK);
-    zenfold_converter* conv = nullptr;
-    ASSERT_EQ(zenfold_converter_new(tables, ZENFOLD_CRLF, nullptr, &conv), ZENFOLD_OK);
-    zenfold_tables_free(tables); // the converter keeps the set
-
-    std::string out;
-    auto append = [](void* context, const unsigned char* bytes, size_t n) {
-        static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes), n);
-        return 0;
-    };
-    const char text[] = "ＡＢＣ\r\nカナ";
-    for (std::size_t i = 0; i < sizeof text - 1; ++i) // a byte at a time
-        ASSERT_EQ(zenfold_convert(conv, text + i, 1, append, &out), ZENFOLD_OK);
-    ASSERT_EQ(zenfold_finish(conv, append, &out), ZENFOLD_OK);
-    EXPECT_EQ(out, "ABC\r\nｶﾅ\r\n\r\n");
-    EXPECT_EQ(zenfold_convert(conv, "x", 1, append, &out), ZENFOLD_ERROR_FINISHED);
-
-    char* whole = nullptr;
-    size_t n = 0;
-    ASSERT_EQ(zenfold_convert_all(conv, text, sizeof text - 1, &whole, &n), ZENFOLD_OK);
-    EXPECT_EQ(std::string(whole, n), out);
-    EXPECT_EQ(whole[n], 0);
-    std::free(whole);
-    zenfold_converter_free(conv);
-
-    EXPECT_EQ(zenfold_tables_load("/nonexistent", "UTF-8", 2, &tables), ZENFOLD_ERROR_TABLES);
-    EXPECT_EQ(tables, nullptr);
-    EXPECT_EQ(zenfold_tables_from_bytes("Ａ", 3, "A", 1, "UTF-16", 2, &tables), ZENFOLD_ERROR_ENCODING);
-    EXPECT_EQ(zenfold_converter_new(nullptr, ZENFOLD_CRLF, nullptr, &conv), ZENFOLD_ERROR_ARGUMENT);
-    EXPECT_STREQ(zenfold_strerror(ZENFOLD_ERROR_ENCODING), "unknown encoding");
-    EXPECT_STREQ(zenfold_strerror(ZENFOLD_ERROR_NOT_UTF8), "code units need a set read as UTF-8");
-    EXPECT_STREQ(zenfold_strerror(ZENFOLD_ERROR_TABLE_TEXT + 1), "unknown error");
-
-    // Every codeset listed is known by that name.
-    int listed = 0;
-    for (const char* const* name = zenfold_codesets(); *name; ++name, ++listed)
-        EXPECT_TRUE(zenfold_codeset_known(*name)) << *name;
-    EXPECT_GT(listed, 10);
-    EXPECT_TRUE(zenfold_codeset_known("Shift_JIS"));
-    EXPECT_FALSE(zenfold_codeset_known("UTF-16"));
-}
-
-TEST(Library, GuessesAsZenfoldWithDoes)
-{
-    struct {
-        const char* bytes;
-        const char* guess; // null: cannot tell
-    } cases[] = {
-        {"plain", "utf-8"},
-        {"\xe3\x81\x82\xe3\x81\x84", "utf-8"},   // あい
-        {"\x82\xa0\x82\xa2\x82\xa4", "cp932"},   // あいう in Shift_JIS
-        {"\xa4\xa2\xa4\xa4\xa4\xa6", "euc-jp"},  // あいう in EUC-JP
-        {"\xb1", "cp932"},                       // ｱ alone: a character cut in the others
-        {"\xa6\xb9\xaf\xc0\xa4\xc9", "cp932"},   // ｦｹｯﾀ､ﾉ: A6 B9 and AF C0 are no EUC-JP characters
-        {"\xff\xfe\xff\xfe", nullptr},
-    };
-    for (const auto& c : cases) {
-        const char* got = zenfold_guess(c.bytes, std::strlen(c.bytes));
-        if (c.guess)
-            EXPECT_STREQ(got, c.guess) << c.bytes;
-        else
-            EXPECT_EQ(got, nullptr) << c.bytes;
-        EXPECT_EQ(zenfold::guess(c.bytes), c.guess ? c.guess : "");
-    }
 }

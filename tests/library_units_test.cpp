@@ -4,7 +4,12 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <span>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
+#include <vector>
 #include <zenfold/zenfold.hpp>
 
 #include "test_support.h"
@@ -53,76 +58,71 @@ std::u32string code_points_of(const std::string& utf8)
     return out;
 }
 
-// The units of text at width (1, 2 or 4), as bytes in the machine's order.
-std::string units_of(const std::u32string& text, int width)
+const std::error_code ok; // success
+
+// text as units of Unit: Latin-1 bytes, UCS-2 or UCS-4.
+template <typename Unit> std::vector<Unit> units_of(const std::u32string& text)
 {
-    std::string out(text.size() * (std::size_t)width, '\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto u8 = (std::uint8_t)text[i];
-        auto u16 = (std::uint16_t)text[i];
-        auto u32 = (std::uint32_t)text[i];
-        std::memcpy(&out[i * (std::size_t)width], width == 1 ? (const void*)&u8 : width == 2 ? (const void*)&u16 : &u32,
-                    (std::size_t)width);
-    }
-    return out;
+    return std::vector<Unit>(text.begin(), text.end());
 }
 
-std::u32string from_units(const std::string& bytes, int width)
+zenfold::unit_text view(const std::vector<std::uint8_t>& units) { return std::span<const std::uint8_t>(units); }
+zenfold::unit_text view(const std::vector<char16_t>& units) { return std::u16string_view(units.data(), units.size()); }
+zenfold::unit_text view(const std::vector<char32_t>& units) { return std::u32string_view(units.data(), units.size()); }
+
+// The result, n units measured, written as units of Out into room of
+// exactly n. One unit short, or one width too narrow: refused, nothing
+// written past the room.
+template <typename Out> std::u32string written_as(const zenfold::table_set& set, zenfold::unit_text in, std::size_t n)
 {
-    std::u32string out;
-    for (std::size_t i = 0; i < bytes.size(); i += (std::size_t)width) {
-        std::uint32_t v = 0;
-        if (width == 1)
-            v = (unsigned char)bytes[i];
-        else if (width == 2) {
-            std::uint16_t u;
-            std::memcpy(&u, &bytes[i], 2);
-            v = u;
-        } else
-            std::memcpy(&v, &bytes[i], 4);
-        out += (char32_t)v;
+    std::vector<Out> out(n, Out('!'));
+    EXPECT_EQ(set.convert_units(in, std::span<Out>(out)), ok);
+    std::u32string result(out.begin(), out.end());
+    if (n > 0) {
+        std::vector<Out> room(n, Out('!'));
+        EXPECT_EQ(set.convert_units(in, std::span<Out>(room.data(), n - 1)), zenfold::error::argument);
+        EXPECT_EQ(room.back(), Out('!'));
     }
-    return out;
+    if constexpr (sizeof(Out) > 1) {
+        using narrower = std::conditional_t<sizeof(Out) == 4, char16_t, std::uint8_t>;
+        std::vector<narrower> room(n);
+        EXPECT_EQ(set.convert_units(in, std::span<narrower>(room)), zenfold::error::argument);
+    }
+    return result;
 }
 
-// Converts text as units of width, into the narrowest width that holds it.
-std::u32string convert_as_units(const zenfold::table_set& set, const std::u32string& text, int width)
+// Converts text as units of In, into the narrowest width that holds it.
+template <typename In> std::u32string convert_as(const zenfold::table_set& set, const std::u32string& text)
 {
-    std::string in = units_of(text, width);
+    std::vector<In> in = units_of<In>(text);
     std::size_t n = 0;
     unsigned long bits = 0;
-    EXPECT_EQ(set.measure_units(width, in.data(), text.size(), n, bits), zenfold::error::none);
-    int out_width = bits < 0x100 ? 1 : bits < 0x10000 ? 2 : 4;
-    std::string out(n * (std::size_t)out_width, '\0');
-    EXPECT_EQ(set.convert_units(width, in.data(), text.size(), out_width, out.data(), n), zenfold::error::none);
+    EXPECT_EQ(set.measure_units(view(in), n, bits), ok);
+    std::u32string result = bits < 0x100     ? written_as<std::uint8_t>(set, view(in), n)
+                            : bits < 0x10000 ? written_as<char16_t>(set, view(in), n)
+                                             : written_as<char32_t>(set, view(in), n);
     // In one step, into room as large as the text, where the set never grows.
     bool grows = true;
     unsigned long most = 0;
-    EXPECT_EQ(set.units_bounds(grows, most), zenfold::error::none);
+    EXPECT_EQ(set.units_bounds(grows, most), ok);
     if (!grows) {
         EXPECT_LE(n, text.size());
-        std::string one_step(text.size() * 4, '\0');
+        std::vector<char32_t> one_step(text.size());
         std::size_t got_n = 0;
         unsigned long got_most = 0;
-        EXPECT_EQ(set.convert_units_into(width, in.data(), text.size(), 4, one_step.data(), text.size(), got_n,
-                                         got_most),
-                  zenfold::error::none);
+        EXPECT_EQ(set.convert_units_into(view(in), std::span<char32_t>(one_step), got_n, got_most), ok);
         EXPECT_EQ(got_n, n);
         EXPECT_EQ(got_most, bits);
-        EXPECT_TRUE(from_units(one_step.substr(0, got_n * 4), 4) == from_units(out, out_width));
+        EXPECT_TRUE(std::u32string(one_step.begin(), one_step.begin() + (std::ptrdiff_t)got_n) == result);
     }
-    // One unit short, or one width too narrow: refused, nothing written past the room.
-    std::string room(n * (std::size_t)out_width + 1, '!');
-    if (n > 0) {
-        EXPECT_EQ(set.convert_units(width, in.data(), text.size(), out_width, room.data(), n - 1),
-                  zenfold::error::argument);
-        EXPECT_EQ(room.substr((n - 1) * (std::size_t)out_width), std::string((std::size_t)out_width + 1, '!'));
-    }
-    if (out_width > 1) {
-        EXPECT_EQ(set.convert_units(width, in.data(), text.size(), out_width / 2, room.data(), n),
-                  zenfold::error::argument);
-    }
-    return from_units(out, out_width);
+    return result;
+}
+
+std::u32string convert_as_units(const zenfold::table_set& set, const std::u32string& text, int width)
+{
+    return width == 1 ? convert_as<std::uint8_t>(set, text)
+           : width == 2 ? convert_as<char16_t>(set, text)
+                        : convert_as<char32_t>(set, text);
 }
 
 } // namespace
@@ -135,9 +135,9 @@ TEST(Library, CodeUnitsConvertAsTheirUtf8)
         zenfold::options o;
         o.table_lines = 3;
         zenfold::table_set set;
-        ASSERT_EQ(zenfold::table_set::load(TABLES + name + "/utf-8", o, set), zenfold::error::none);
+        ASSERT_EQ(zenfold::table_set::load(TABLES + name + "/utf-8", o, set), ok);
         zenfold::converter conv;
-        ASSERT_EQ(zenfold::converter::make(set, o, conv), zenfold::error::none);
+        ASSERT_EQ(zenfold::converter::make(set, o, conv), ok);
         std::u32string pool = code_points_of(read_file(TABLES + name + "/utf-8/zenkaku.def") +
                                              read_file(TABLES + name + "/utf-8/hankaku.def"));
         pool += U"abc\r\n\xe9\xff\x6f22\x5b57\U0001F600\U00020B9F\U0010FFFD"; // (two ORed pass 0x10FFFF)
@@ -152,7 +152,7 @@ TEST(Library, CodeUnitsConvertAsTheirUtf8)
                     text += c;
             }
             std::string bytes;
-            ASSERT_EQ(conv.convert_all(utf8_of(text), bytes), zenfold::error::none);
+            ASSERT_EQ(conv.convert_all(utf8_of(text), bytes), ok);
             std::u32string expected = code_points_of(bytes);
             for (int width : {1, 2, 4}) {
                 if (width == 4 || most < (width == 1 ? 0x100u : 0x10000u)) {
@@ -173,10 +173,11 @@ TEST(Library, CodeUnitsConvertAsTheirUtf8)
     zenfold::options sjis;
     sjis.encoding = "SJIS";
     zenfold::table_set set;
-    ASSERT_EQ(zenfold::table_set::load(TABLES + "all/cp932", sjis, set), zenfold::error::none);
+    ASSERT_EQ(zenfold::table_set::load(TABLES + "all/cp932", sjis, set), ok);
     std::size_t n;
     unsigned long bits;
-    EXPECT_EQ(set.measure_units(1, "a", 1, n, bits), zenfold::error::not_utf8);
+    const std::uint8_t a[] = {'a'};
+    EXPECT_EQ(set.measure_units(std::span<const std::uint8_t>(a), n, bits), zenfold::error::not_utf8);
 }
 
 TEST(Library, CodeUnitsJoinPairsOfAnyCharacters)
@@ -186,7 +187,7 @@ TEST(Library, CodeUnitsJoinPairsOfAnyCharacters)
     zenfold::options o;
     o.table_lines = 3;
     zenfold::table_set set;
-    ASSERT_EQ(zenfold::table_set::from_bytes("\n\nアアｱ𠮷\n", "\n\n~ｶ\n", o, set), zenfold::error::none);
+    ASSERT_EQ(zenfold::table_set::from_bytes("\n\nアアｱ𠮷\n", "\n\n~ｶ\n", o, set), ok);
     for (const std::u32string& lead : {std::u32string(), std::u32string(7, U'x'), std::u32string(6, U'x')}) {
         std::u32string text = lead + U"アアア ｱ𠮷ｱ";
         std::u32string expected = lead + U"~ア ｶｱ";

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes packaging/libzenfold0.symbols from a built libzenfold0 package.
+"""Writes packaging/libzenfold1.symbols from a built libzenfold1 package.
 
-    tools/make_symbols.py build/libzenfold0_VERSION_ARCH.deb
+    tools/make_symbols.py build/libzenfold1_VERSION_ARCH.deb
 
 dpkg-gensymbols reads what the library exports, keeping the version of each
 name the file already lists; a new name gets the package's version, and a
@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SYMBOLS = os.path.join(HERE, "..", "packaging", "libzenfold0.symbols")
+SYMBOLS = os.path.join(HERE, "..", "packaging", "libzenfold1.symbols")
 
 
 def field(deb, name):
@@ -33,7 +33,7 @@ def generated(deb):
         os.makedirs(os.path.join(work, "debian"))
         open(os.path.join(work, "debian", "control"), "w").close()
         out = os.path.join(work, "symbols")
-        subprocess.run(["dpkg-gensymbols", "-a" + field(deb, "Architecture"), "-plibzenfold0",
+        subprocess.run(["dpkg-gensymbols", "-a" + field(deb, "Architecture"), "-plibzenfold1",
                         "-v" + field(deb, "Version"), "-P" + package, "-I" + SYMBOLS, "-O" + out, "-q"],
                        check=True, cwd=work)
         with open(out, encoding="utf-8") as f:
@@ -48,7 +48,7 @@ def demangled(names):
 
 def main():
     if len(sys.argv) != 2:
-        sys.exit("usage: tools/make_symbols.py LIBZENFOLD0_DEB")
+        sys.exit("usage: tools/make_symbols.py LIBZENFOLD1_DEB")
     lines = [line for line in generated(sys.argv[1]) if "#MISSING" not in line]
     entry = re.compile(r"^ (_Z\S+)@(\S+) (\S+)$")
     mangled = [m.group(1) for m in map(entry.match, lines) if m]

@@ -17,6 +17,8 @@
 
 #include <stddef.h>
 
+#include <zenfold/version.h> /* ZENFOLD_VERSION_MAJOR, _MINOR, _PATCH: this header's version */
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -45,8 +47,25 @@ enum zenfold_error {
 #define ZENFOLD_DEFAULT_TABLE_LINES 3
 
 /* Line ends: kept as they are, or text mode: CR LF read as one line feed,
- * each line feed written as CR LF, and two more CR LF closing the output. */
+ * each line feed written as CR LF, two more CR LF closing the output, and
+ * a 0x1A that is the input's last byte dropped. */
 enum zenfold_line_ends { ZENFOLD_KEEP_LINE_ENDS = 0, ZENFOLD_CRLF = 1 };
+
+/* What a set is read with and a converter works by, for the calls that end
+ * in _with. size is the size of the struct as the program was built
+ * (ZENFOLD_OPTIONS_INIT sets it): a later version adds fields at the end,
+ * and takes those a program built before it does not have as 0. Each
+ * field's 0 is its default. A null pointer for the options is every
+ * default. */
+typedef struct zenfold_options {
+    size_t size;         /* sizeof(zenfold_options) */
+    const char* codeset; /* a codeset name; null: "UTF-8" */
+    int table_lines;     /* 3 or 2; 0: ZENFOLD_DEFAULT_TABLE_LINES */
+    int line_ends;       /* ZENFOLD_KEEP_LINE_ENDS (0) or ZENFOLD_CRLF */
+    const char* kernel;  /* a name from zenfold_kernels; null or "": the fastest */
+} zenfold_options;
+
+#define ZENFOLD_OPTIONS_INIT {sizeof(zenfold_options), NULL, 0, ZENFOLD_KEEP_LINE_ENDS, NULL}
 
 typedef struct zenfold_tables zenfold_tables;
 typedef struct zenfold_converter zenfold_converter;
@@ -97,6 +116,16 @@ ZENFOLD_API int zenfold_tables_from_bytes_explained(const void* zenkaku, size_t 
                                                     size_t hankaku_n, const char* codeset, int table_lines,
                                                     zenfold_tables** out, char* message, size_t message_n);
 
+/* The same four by options (the codeset and table lines are read): the set
+ * in folder, or from the two files' bytes, with its message as
+ * zenfold_tables_load_explained writes it. Fields a program gives past
+ * those this version knows must be 0 (ZENFOLD_ERROR_ARGUMENT otherwise). */
+ZENFOLD_API int zenfold_tables_load_with(const char* folder, const zenfold_options* options, zenfold_tables** out,
+                                         char* message, size_t message_n);
+ZENFOLD_API int zenfold_tables_from_bytes_with(const void* zenkaku, size_t zenkaku_n, const void* hankaku,
+                                               size_t hankaku_n, const zenfold_options* options,
+                                               zenfold_tables** out, char* message, size_t message_n);
+
 /* Frees a set; converters made from it keep it until they are freed. */
 ZENFOLD_API void zenfold_tables_free(zenfold_tables* tables);
 
@@ -105,6 +134,9 @@ ZENFOLD_API void zenfold_tables_free(zenfold_tables* tables);
  * measurements; the output is the same). */
 ZENFOLD_API int zenfold_converter_new(const zenfold_tables* tables, int line_ends, const char* kernel,
                                       zenfold_converter** out);
+/* The same by options (the line ends and kernel are read). */
+ZENFOLD_API int zenfold_converter_new_with(const zenfold_tables* tables, const zenfold_options* options,
+                                           zenfold_converter** out);
 ZENFOLD_API void zenfold_converter_free(zenfold_converter* converter);
 
 /* Converts the next n bytes of the input, split anywhere, writing what is
@@ -120,7 +152,8 @@ ZENFOLD_API int zenfold_finish(zenfold_converter* converter, zenfold_sink sink, 
 ZENFOLD_API void zenfold_reset(zenfold_converter* converter);
 
 /* Converts the whole input [in, in + n) into a new buffer (malloc'd, its
- * length in *out_n, and a 0 byte after it, for the caller to free). */
+ * length in *out_n, and a 0 byte after it, for the caller to free). An
+ * output larger than the memory left is ZENFOLD_ERROR_MEMORY. */
 ZENFOLD_API int zenfold_convert_all(zenfold_converter* converter, const void* in, size_t n, char** out, size_t* out_n);
 
 /* Text as code units: a Python str's forms (PEP 393), width 1 (Latin-1),

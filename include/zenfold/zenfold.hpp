@@ -1,112 +1,55 @@
 // libzenfold for C++: table sets and converters as values, errors as
-// values. The same library as zenfold.h, whose comments say what each call
-// does; these are its C++ forms.
+// std::error_code. Inline classes over the C interface (zenfold.h, whose
+// comments say what each call does): the library exports the C interface
+// alone, so a program built with these headers depends on nothing of the
+// library's but the C calls. Needs C++20.
 #pragma once
 
-#include <cstddef>
-#include <functional>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "converter.hpp"
+#include "error.hpp"
+#include "table_set.hpp"
+#include "units.hpp"
 #include "zenfold.h"
 
 namespace zenfold {
 
-enum class error {
-    none = ZENFOLD_OK,
-    tables = ZENFOLD_ERROR_TABLES,
-    encoding = ZENFOLD_ERROR_ENCODING,
-    write = ZENFOLD_ERROR_WRITE,
-    argument = ZENFOLD_ERROR_ARGUMENT,
-    memory = ZENFOLD_ERROR_MEMORY,
-    finished = ZENFOLD_ERROR_FINISHED,
-    not_utf8 = ZENFOLD_ERROR_NOT_UTF8,
-    table_text = ZENFOLD_ERROR_TABLE_TEXT,
-};
+// One whole input by the set in folder, its output appended to out.
+[[nodiscard]] inline std::error_code convert(std::string_view input, std::string_view folder, const options& o,
+                                             std::string& out) noexcept
+{
+    table_set set;
+    converter c;
+    std::error_code e = table_set::load(folder, o, set);
+    if (!e)
+        e = converter::make(set, o, c);
+    return e ? e : c.convert_all(input, out);
+}
 
-// A line of text for an error.
-ZENFOLD_API const char* message(error e);
-
-struct options {
-    std::string encoding = "UTF-8"; // a codeset name, as zenfold_codesets lists
-    bool keep_line_ends = true;     // false: text mode (CR LF)
-    int table_lines = ZENFOLD_DEFAULT_TABLE_LINES; // 3, the joined pairs too; or 2
-    std::string kernel;             // empty: the fastest this processor runs
-};
-
-struct set_data;
-struct converter_state;
-
-// A loaded table set: cheap to copy, its tables shared and only read.
-class ZENFOLD_API table_set {
-public:
-    // From the folder's zenkaku.def and hankaku.def, read in options.encoding.
-    static error load(const std::string& folder, const options& o, table_set& out);
-    // From the two files' bytes.
-    static error from_bytes(std::string_view zenkaku, std::string_view hankaku, const options& o, table_set& out);
-    // The same, message set to what was refused and where (empty on success),
-    // as zenfold_tables_load_explained writes it.
-    static error load(const std::string& folder, const options& o, table_set& out, std::string& message);
-    static error from_bytes(std::string_view zenkaku, std::string_view hankaku, const options& o, table_set& out,
-                            std::string& message);
-    bool loaded() const { return data_ != nullptr; }
-
-    // Code-unit text, as zenfold_units_measure and zenfold_units_convert.
-    error measure_units(int width, const void* units, std::size_t n, std::size_t& out_n,
-                        unsigned long& out_max) const;
-    error convert_units(int width, const void* units, std::size_t n, int out_width, void* out,
-                        std::size_t out_n) const;
-    // As zenfold_units_bounds and zenfold_units_convert_into.
-    error units_bounds(bool& grows, unsigned long& most) const;
-    error convert_units_into(int width, const void* units, std::size_t n, int out_width, void* out,
-                             std::size_t room, std::size_t& out_n, unsigned long& out_max) const;
-
-private:
-    std::shared_ptr<const set_data> data_;
-    friend class converter;
-};
-
-// Converts one input at a time by a set, in pieces split anywhere.
-class ZENFOLD_API converter {
-public:
-    // Takes the next n bytes of output; returns 0 or an errno value. One
-    // that throws is taken as one that failed: the exception stays inside
-    // the call, which returns error::write (errno ENOMEM for
-    // std::bad_alloc, else ECANCELED).
-    using sink = std::function<int(const unsigned char* bytes, std::size_t n)>;
-
-    converter();
-    ~converter();
-    converter(converter&&) noexcept;
-    converter& operator=(converter&&) noexcept;
-
-    // Line ends and kernel from o (its encoding and table lines are the set's).
-    static error make(const table_set& set, const options& o, converter& out);
-
-    error convert(std::string_view piece, const sink& to);
-    error finish(const sink& to);
-    // The same, appending the output to out (out failing to grow is
-    // error::write, errno ENOMEM).
-    error convert(std::string_view piece, std::string& out);
-    error finish(std::string& out);
-    // A new input from the start, whatever the last one left.
-    void reset();
-    // A whole input, after reset: its output appended to out.
-    error convert_all(std::string_view input, std::string& out);
-
-private:
-    std::unique_ptr<converter_state> state_;
-};
-
-// One whole input by the set in folder.
-ZENFOLD_API error convert(std::string_view input, const std::string& folder, const options& o, std::string& out);
-
-// "utf-8", "cp932", "euc-jp", or empty when the bytes do not tell.
-ZENFOLD_API std::string guess(std::string_view bytes);
+// "utf-8", "cp932" or "euc-jp", or none when the bytes do not tell.
+[[nodiscard]] inline std::optional<std::string_view> guess(std::string_view bytes) noexcept
+{
+    const char* name = zenfold_guess(bytes.data(), bytes.size());
+    if (!name)
+        return std::nullopt;
+    return name;
+}
 
 // The codeset names the library knows.
-ZENFOLD_API std::vector<std::string> codesets();
+[[nodiscard]] inline std::vector<std::string_view> codesets()
+{
+    std::vector<std::string_view> names;
+    for (const char* const* name = zenfold_codesets(); *name; ++name)
+        names.emplace_back(*name);
+    return names;
+}
+
+// The library's version at run time, as "0.6.0".
+[[nodiscard]] inline std::string_view version() noexcept { return zenfold_version(); }
 
 } // namespace zenfold

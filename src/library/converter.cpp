@@ -4,14 +4,13 @@
 // or a joined pair cut at a piece's end needs waits in the input buffer.
 // The line loop, which the few sets the byte-level path cannot serve take,
 // is given whole lines; the rest of a piece waits for its line feed.
+#include "converter.h"
+
 #include <cerrno>
 #include <cstring>
 #include <new>
 
-#include "library_state.h"
 #include "stream_convert.h"
-
-namespace zenfold {
 
 // The output's sink: each block to the sink of the call under way. A sink
 // that throws has failed like one that returns an errno value: the
@@ -19,138 +18,94 @@ namespace zenfold {
 // C interface), and the block is not given again.
 static int deliver(const text_output& out, const unsigned char* block, std::size_t n)
 {
-    auto* state = static_cast<converter_state*>(out.sink_context);
-    return without_exceptions([&] { return (*state->to)(block, n); }, ENOMEM, ECANCELED);
+    auto* c = static_cast<zenfold_converter*>(out.sink_context);
+    return without_exceptions([&] { return c->sink(c->context, block, n); }, ENOMEM, ECANCELED);
 }
 
 // Starts a new input and output.
-static void restart(converter_state& s)
+static void restart(zenfold_converter& c)
 {
-    open_memory_input(s.in, &s.conversion.enc);
-    open_text_output(s.out, -1);
-    s.out.capacity = FILE_OUTPUT_BUFFER;
-    s.out.sink = deliver;
-    s.out.sink_context = &s;
-    s.line_rest.clear();
-    s.finished = false;
-    restart_stream(*s.conversion.stream);
+    open_memory_input(c.in, &c.conversion.enc);
+    open_text_output(c.out, -1);
+    c.out.capacity = FILE_OUTPUT_BUFFER;
+    c.out.sink = deliver;
+    c.out.sink_context = &c;
+    c.line_rest.clear();
+    c.finished = false;
+    restart_stream(*c.conversion.stream);
 }
 
-converter::converter() = default;
-converter::~converter() = default;
-converter::converter(converter&&) noexcept = default;
-converter& converter::operator=(converter&&) noexcept = default;
-
-error converter::make(const table_set& set, const options& o, converter& out)
+int make_converter(const zenfold_tables* tables, const set_options& o, zenfold_converter** out)
 {
-    if (!set.data_ || !stream_kernel_usable(o.kernel.c_str()))
-        return error::argument;
+    if (!tables || !tables->data || !out || (o.line_ends != ZENFOLD_KEEP_LINE_ENDS && o.line_ends != ZENFOLD_CRLF) ||
+        !stream_kernel_usable(o.kernel.c_str()))
+        return ZENFOLD_ERROR_ARGUMENT;
     try {
-        auto s = std::make_unique<converter_state>();
-        s->set = set.data_;
-        prepare_converter(s->conversion, s->set->tables, s->set->enc, o.keep_line_ends, o.kernel.c_str());
-        restart(*s);
-        out.state_ = std::move(s);
-        return error::none;
+        auto c = std::make_unique<zenfold_converter>();
+        c->set = tables->data;
+        prepare_converter(c->conversion, c->set->tables, c->set->enc, o.line_ends == ZENFOLD_KEEP_LINE_ENDS,
+                          o.kernel.c_str());
+        restart(*c);
+        *out = c.release();
+        return ZENFOLD_OK;
     } catch (const std::bad_alloc&) {
-        return error::memory;
+        return ZENFOLD_ERROR_MEMORY;
     }
 }
 
-void converter::reset()
-{
-    if (state_)
-        restart(*state_);
-}
-
 // Converts the memory input as far as it goes and gives the output to the
-// sink. Returns error::write, errno set to the sink's value, once a write
-// has failed (then and after, until reset).
-static error run(converter_state& s, const converter::sink& to)
+// sink. Returns ZENFOLD_ERROR_WRITE, errno set to the sink's value, once a
+// write has failed (then and after, until reset).
+static int run(zenfold_converter& c)
 {
-    s.to = &to;
-    bool ok = s.out.error == 0 && convert_text(s.conversion, s.in, s.out) && flush_text_output(s.out);
-    s.to = nullptr;
+    bool ok = c.out.error == 0 && convert_text(c.conversion, c.in, c.out) && flush_text_output(c.out);
     if (ok)
-        return error::none;
-    errno = s.out.error != 0 ? s.out.error : EIO;
-    return error::write;
+        return ZENFOLD_OK;
+    errno = c.out.error != 0 ? c.out.error : EIO;
+    return ZENFOLD_ERROR_WRITE;
 }
 
 // The line loop: the whole lines of rest + piece now, the rest after them
 // when more input or the end comes.
-static error run_lines(converter_state& s, std::string_view piece, bool more, const converter::sink& to)
+static int run_lines(zenfold_converter& c, std::string_view piece, bool more)
 {
     std::size_t last = more ? piece.rfind('\n') : piece.size() - 1;
     if (more && last == std::string_view::npos) {
-        s.line_rest.append(piece);
-        return error::none;
+        c.line_rest.append(piece);
+        return ZENFOLD_OK;
     }
-    s.line_rest.append(piece.substr(0, last + 1));
-    give_text_input(s.in, reinterpret_cast<const unsigned char*>(s.line_rest.data()), s.line_rest.size(), more);
-    error e = run(s, to);
-    s.line_rest.assign(piece.substr(last + 1));
+    c.line_rest.append(piece.substr(0, last + 1));
+    give_text_input(c.in, reinterpret_cast<const unsigned char*>(c.line_rest.data()), c.line_rest.size(), more);
+    int e = run(c);
+    c.line_rest.assign(piece.substr(last + 1));
     return e;
 }
 
-static error convert_piece(converter_state* s, std::string_view piece, bool more, const converter::sink& to)
+// The next piece of the input (more: whether another may follow), its
+// output to sink. Throws std::bad_alloc, and a thread's cancellation.
+static int convert_piece(zenfold_converter& c, std::string_view piece, bool more, zenfold_sink sink, void* context)
 {
-    if (!s)
-        return error::argument;
-    if (s->finished)
-        return error::finished;
-    try {
-        error e;
-        if (s->conversion.by_stream) {
-            give_text_input(s->in, reinterpret_cast<const unsigned char*>(piece.data()), piece.size(), more);
-            e = run(*s, to);
-        } else {
-            e = run_lines(*s, piece, more, to);
-        }
-        s->finished = !more;
-        return e;
-    } catch (const std::bad_alloc&) {
-        return error::memory;
+    if (c.finished)
+        return ZENFOLD_ERROR_FINISHED;
+    c.sink = sink;
+    c.context = context;
+    int e;
+    if (c.conversion.by_stream) {
+        give_text_input(c.in, reinterpret_cast<const unsigned char*>(piece.data()), piece.size(), more);
+        e = run(c);
+    } else {
+        e = run_lines(c, piece, more);
     }
-}
-
-error converter::convert(std::string_view piece, const sink& to) { return convert_piece(state_.get(), piece, true, to); }
-
-error converter::finish(const sink& to) { return convert_piece(state_.get(), {}, false, to); }
-
-// A sink that appends to a string.
-static converter::sink append_to(std::string& out)
-{
-    return [&out](const unsigned char* bytes, std::size_t n) {
-        try {
-            out.append(reinterpret_cast<const char*>(bytes), n);
-            return 0;
-        } catch (const std::bad_alloc&) {
-            return ENOMEM;
-        }
-    };
-}
-
-error converter::convert(std::string_view piece, std::string& out) { return convert(piece, append_to(out)); }
-
-error converter::finish(std::string& out) { return finish(append_to(out)); }
-
-error converter::convert_all(std::string_view input, std::string& out)
-{
-    reset();
-    return convert_piece(state_.get(), input, false, append_to(out));
-}
-
-error convert(std::string_view input, const std::string& folder, const options& o, std::string& out)
-{
-    table_set set;
-    converter c;
-    error e = table_set::load(folder, o, set);
-    if (e == error::none)
-        e = converter::make(set, o, c);
-    if (e == error::none)
-        e = c.convert_all(input, out);
+    c.finished = !more;
+    c.sink = nullptr;
+    c.context = nullptr;
     return e;
 }
 
-} // namespace zenfold
+int convert_input(zenfold_converter& c, std::string_view piece, bool more, zenfold_sink sink, void* context)
+{
+    return without_exceptions([&] { return convert_piece(c, piece, more, sink, context); }, int{ZENFOLD_ERROR_MEMORY},
+                              int{ZENFOLD_ERROR_MEMORY});
+}
+
+void reset_converter(zenfold_converter& c) { restart(c); }

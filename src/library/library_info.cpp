@@ -1,53 +1,72 @@
-// What the library tells without a set: messages, the codesets it knows,
-// the encoding guess.
-#include <cstring>
-
+// What the library tells without a set: its version, messages, the codesets
+// it knows, the encoding guess and the kernels of this build.
 #include "codeset_names.h"
+#include "encoding.h"
 #include "encoding_guess.h"
 #include "library_state.h"
+#include "stream_convert.h"
 
-namespace zenfold {
+extern "C" {
 
-const char* message(error e)
+const char* zenfold_version(void) { return ZENFOLD_VERSION; }
+
+const char* zenfold_strerror(int error)
 {
-    switch (e) {
-    case error::none:
+    switch (error) {
+    case ZENFOLD_OK:
         return "success";
-    case error::tables:
+    case ZENFOLD_ERROR_TABLES:
         return "the table set cannot be read";
-    case error::encoding:
+    case ZENFOLD_ERROR_ENCODING:
         return "unknown encoding";
-    case error::write:
+    case ZENFOLD_ERROR_WRITE:
         return "the output cannot be written";
-    case error::argument:
+    case ZENFOLD_ERROR_ARGUMENT:
         return "invalid argument";
-    case error::memory:
+    case ZENFOLD_ERROR_MEMORY:
         return "out of memory";
-    case error::finished:
+    case ZENFOLD_ERROR_FINISHED:
         return "the input has ended: reset the converter first";
-    case error::not_utf8:
+    case ZENFOLD_ERROR_NOT_UTF8:
         return "code units need a set read as UTF-8";
-    case error::table_text:
+    case ZENFOLD_ERROR_TABLE_TEXT:
         return "the table set's definition files are not text in its encoding";
     }
     return "unknown error";
 }
 
-std::string guess(std::string_view bytes)
+const char* const* zenfold_codesets(void) { return known_codesets; }
+
+int zenfold_codeset_known(const char* codeset)
 {
+    encoding enc;
+    return codeset && encoding_for_codeset(codeset, enc);
+}
+
+const char* zenfold_guess(const void* bytes, size_t n)
+{
+    if (!bytes && n != 0)
+        return nullptr;
     guess_counts counts;
-    count_guess_bytes(counts, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    count_guess_bytes(counts, static_cast<const unsigned char*>(bytes), bytes ? n : 0);
     end_guess_input(counts);
-    const char* folder = guessed_folder(guess_from(counts));
-    return folder ? folder : "";
+    return guessed_folder(guess_from(counts));
 }
 
-std::vector<std::string> codesets()
+const char* const* zenfold_kernels(void)
 {
-    std::vector<std::string> names;
-    for (const char* const* name = known_codesets; *name; ++name)
-        names.emplace_back(*name);
-    return names;
+    // Built once, from any thread: the kernels of this build do not change.
+    static const struct names {
+        const char* list[8] = {};
+        names()
+        {
+            for (int i = 0; i < stream_kernel_count() && i < 7; ++i)
+                list[i] = stream_kernel_name(i);
+        }
+    } kernels;
+    return kernels.list;
 }
 
-} // namespace zenfold
+int zenfold_kernel_supported(const char* kernel) { return kernel && *kernel && stream_kernel_usable(kernel); }
+
+} // extern "C"

@@ -1,12 +1,12 @@
-// What the library's handles hold: a loaded set, and a converter with its
-// input, output and the text that waits for the next piece.
+// What the C interface's handles hold: a loaded set, and a converter with
+// its input, output and the text that waits for the next piece.
 #pragma once
 
 #include <cxxabi.h>
 #include <memory>
 #include <new>
 #include <string>
-#include <zenfold/zenfold.hpp>
+#include <zenfold/zenfold.h>
 
 #include "convert_text.h"
 #include "encoding.h"
@@ -15,31 +15,45 @@
 #include "text_output.h"
 #include "unit_convert.h"
 
-namespace zenfold {
-
 struct set_data {
     std::shared_ptr<const conversion_tables> tables; // indexed: only read from now on
     encoding enc;
     std::unique_ptr<unit_tables> units; // a UTF-8 set's code-unit form, or null
 };
 
-// A set's data from its indexed tables.
-std::shared_ptr<const set_data> make_set_data(std::shared_ptr<const conversion_tables> tables, const encoding& enc);
+struct zenfold_tables {
+    std::shared_ptr<const set_data> data;
+};
 
-struct converter_state {
+struct zenfold_converter {
     std::shared_ptr<const set_data> set;
     text_converter conversion;
     text_input in;            // from memory, a piece at a time
     text_output out;          // to the caller's sink, through deliver
     std::string line_rest;    // line loop: the input after the last line feed given
     bool finished = false;
-    const converter::sink* to = nullptr; // the sink of the call under way
+    zenfold_sink sink = nullptr; // the sink of the call under way, and its context
+    void* context = nullptr;
+};
+
+// What the library reads of zenfold_options, every field given a value.
+struct set_options {
+    std::string codeset = "UTF-8";
+    int table_lines = ZENFOLD_DEFAULT_TABLE_LINES;
+    int line_ends = ZENFOLD_KEEP_LINE_ENDS;
+    std::string kernel; // empty: the fastest this processor runs
 };
 
 // What f returns, or for an exception out of f, out_of_memory (for
 // std::bad_alloc) or otherwise: for calls whose exceptions must go no
-// further. A thread's cancellation, which unwinds as an exception, goes on.
-template <typename F, typename R> R without_exceptions(F f, R out_of_memory, R otherwise)
+// further. A thread's cancellation, which unwinds as an exception, goes on
+// (its handler binds a reference to no object, which UBSan would take for
+// a fault).
+template <typename F, typename R>
+#ifdef __GLIBCXX__
+__attribute__((no_sanitize("null")))
+#endif
+R without_exceptions(F f, R out_of_memory, R otherwise)
 {
     try {
         return f();
@@ -55,5 +69,3 @@ template <typename F, typename R> R without_exceptions(F f, R out_of_memory, R o
         return otherwise;
     }
 }
-
-} // namespace zenfold

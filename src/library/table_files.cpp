@@ -10,23 +10,21 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace zenfold {
-
 void tell(std::string* message, const std::string& text)
 {
     if (message)
         *message = text;
 }
 
-// error::tables, errno set to number, *message "what: why".
-static error refuse_file(int number, const std::string& what, const std::string& why, std::string* message)
+// ZENFOLD_ERROR_TABLES, errno set to number, *message "what: why".
+static int refuse_file(int number, const std::string& what, const std::string& why, std::string* message)
 {
     tell(message, what + ": " + why);
     errno = number;
-    return error::tables;
+    return ZENFOLD_ERROR_TABLES;
 }
 
-static error refuse_file(int number, const std::string& what, std::string* message)
+static int refuse_file(int number, const std::string& what, std::string* message)
 {
     return refuse_file(number, what, std::generic_category().message(number), message);
 }
@@ -48,8 +46,8 @@ static int open_table_file(const std::string& path)
     return -2;
 }
 
-error read_set_folder(const std::string& folder, const encoding& enc, const std::string& codeset, int lines,
-                      conversion_tables& t, std::string* message)
+int read_set_folder(const std::string& folder, const encoding& enc, const std::string& codeset, int lines,
+                    conversion_tables& t, std::string* message)
 {
     struct stat st;
     const std::string shown = folder.empty() ? "." : folder;
@@ -82,8 +80,8 @@ error read_set_folder(const std::string& folder, const encoding& enc, const std:
     return check_set_text(t, lines, places, names, codeset, message);
 }
 
-error check_set_text(const conversion_tables& t, int lines, const table_places places[2],
-                     const std::string names[2], const std::string& codeset, std::string* message)
+int check_set_text(const conversion_tables& t, int lines, const table_places places[2],
+                   const std::string names[2], const std::string& codeset, std::string* message)
 {
     const line_buffer* tables[2] = {t.zenkaku, t.hankaku};
     for (int k = 0; k < 2; ++k) {
@@ -95,9 +93,7 @@ error check_set_text(const conversion_tables& t, int lines, const table_places p
                       places[k].line[line], places[k].column[line] + position,
                       (unsigned)(char_value(tables[k][line].text[position]) & 0xff));
         tell(message, names[k] + where + codeset);
-        return error::table_text;
+        return ZENFOLD_ERROR_TABLE_TEXT;
     }
-    return error::none;
+    return ZENFOLD_OK;
 }
-
-} // namespace zenfold

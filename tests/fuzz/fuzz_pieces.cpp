@@ -4,6 +4,7 @@
 // UTF-8 set and valid UTF-8 text, the text's code units must convert as
 // its bytes do.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 #include <zenfold/zenfold.hpp>
@@ -11,29 +12,29 @@
 #include "fuzz_support.h"
 
 // The code points of valid UTF-8 bytes; false for any other bytes.
-static bool code_points(const std::string& bytes, std::vector<std::uint32_t>& out)
+static bool code_points(const std::string& bytes, std::u32string& out)
 {
     encoding utf8;
     set_utf8(utf8);
     for (wchar_t c : decode_all(utf8, bytes)) {
         if (is_invalid_char(c))
             return false;
-        out.push_back(char_value(c));
+        out.push_back(static_cast<char32_t>(char_value(c)));
     }
     return true;
 }
 
 static void check_units(const zenfold::table_set& set, const std::string& text, const std::string& converted)
 {
-    std::vector<std::uint32_t> in, expected;
+    std::u32string in, expected;
     if (!code_points(text, in) || !code_points(converted, expected))
         return;
     std::size_t n = 0;
     unsigned long bits = 0;
-    if (set.measure_units(4, in.data(), in.size(), n, bits) != zenfold::error::none)
+    if (set.measure_units(std::u32string_view(in), n, bits))
         return; // a set whose replacements are not all characters
-    std::vector<std::uint32_t> out(n);
-    if (set.convert_units(4, in.data(), in.size(), 4, out.data(), n) != zenfold::error::none || out != expected)
+    std::u32string out(n, U'\0');
+    if (set.convert_units(std::u32string_view(in), std::span<char32_t>(out)) || out != expected)
         std::abort();
 }
 
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     o.keep_line_ends = selector & 0x80;
     o.table_lines = selector & 0x04 ? 3 : 2;
     zenfold::table_set set;
-    if (zenfold::table_set::from_bytes(parts[0], parts[1], o, set) != zenfold::error::none)
+    if (zenfold::table_set::from_bytes(parts[0], parts[1], o, set))
         std::abort();
     const std::string& text = parts[2];
     std::string whole;
@@ -57,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         o.kernel = stream_kernel_name(k);
         zenfold::converter c;
-        if (zenfold::converter::make(set, o, c) != zenfold::error::none)
+        if (zenfold::converter::make(set, o, c))
             std::abort();
         std::string out;
-        if (c.convert_all(text, out) != zenfold::error::none)
+        if (c.convert_all(text, out))
             std::abort();
         if (whole.empty())
             whole = out;
@@ -73,11 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t at = 0; at < text.size();) {
             state = state * 1103515245u + 12345u;
             std::size_t n = std::min<std::size_t>(1 + (state >> 16) % 64, text.size() - at);
-            if (c.convert(std::string_view(text).substr(at, n), pieces) != zenfold::error::none)
+            if (c.convert(std::string_view(text).substr(at, n), pieces))
                 std::abort();
             at += n;
         }
-        if (c.finish(pieces) != zenfold::error::none || pieces != whole)
+        if (c.finish(pieces) || pieces != whole)
             std::abort();
     }
     if (o.encoding == std::string("UTF-8") && o.keep_line_ends)
