@@ -159,7 +159,7 @@ TEST(MbcsCheck, RandomTextWholeAndInPieces)
             bool euc_piece = piece.size() > 1 && (unsigned char)piece[0] >= 0xa1 && (unsigned char)piece[1] >= 0xa1;
             if (kinds == 0 && euc_piece && random() % 8 != 0)
                 continue;
-            if (kinds == 1 && !euc_piece && piece[0] < 0 && random() % 8 != 0)
+            if (kinds == 1 && !euc_piece && (unsigned char)piece[0] >= 0x80 && random() % 8 != 0)
                 continue;
             text += piece;
         }
