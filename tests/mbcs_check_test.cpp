@@ -166,15 +166,17 @@ TEST(MbcsCheck, RandomTextWholeAndInPieces)
         std::vector<std::size_t> cuts;
         for (std::size_t at = random() % 100; at < text.size(); at += 1 + random() % 130)
             cuts.push_back(at);
+        // Enough valid texts of each encoding, whichever checks this processor runs.
+        valid[0] += reading_valid(text, shift_jis);
+        valid[1] += reading_valid(text, euc_jp);
         for (const named_check& c : all) {
             bool expected = reading_valid(text, c.encoding);
-            valid[c.encoding == euc_jp] += expected;
             ASSERT_EQ(check_valid(c.check, text), expected) << c.name << " " << show_bytes(text);
             ASSERT_EQ(check_valid(c.check, text, cuts), expected) << c.name << " in pieces " << show_bytes(text);
         }
     }
-    EXPECT_GT(valid[0], 1500);
-    EXPECT_GT(valid[1], 1500);
+    EXPECT_GT(valid[0], 1000);
+    EXPECT_GT(valid[1], 1000);
 }
 
 } // namespace
