@@ -66,7 +66,8 @@ class Interface(unittest.TestCase):
         defined = []
         for line in out.splitlines():
             fields = line.split()
-            if len(fields) >= 8 and fields[0][:-1].isdigit() and fields[6] != "UND":
+            # (Some targets' linkers list sections too: arm64's .init and .data.)
+            if len(fields) >= 8 and fields[0][:-1].isdigit() and fields[6] != "UND" and fields[3] != "SECTION":
                 defined.append(fields[7].split("@")[0])
         self.assertIn("zenfold_convert", defined)
         self.assertEqual([name for name in defined if not re.fullmatch(r"zenfold_\w+|ZENFOLD_\d+", name)], [])
