@@ -9,7 +9,8 @@ names, all in the namespace zenfold (their typeinfo, vtables and guard
 variables too), and nothing else of its own: a program with a name the
 core uses links with it all the same. What the compiler makes for the C++
 library's templates (std::, __gnu_cxx::) and its exception tables
-(DW.ref.) may be there, as weak definitions, which merge and never clash.
+(DW.ref.) may be there, as weak definitions, which merge and never clash;
+and on i386 the compiler's __x86.get_pc_thunk.* of each object.
 The Python extension exports its init function alone, neither the
 library's C interface nor the C++ library's typeinfo.
 """
@@ -39,6 +40,10 @@ def defined(*options):
 
 def allowed(name, kind):
     if name.startswith("zenfold_") or OURS.match(name):
+        return True
+    # 32-bit x86's position-independent code: the compiler's own, one in each
+    # object that needs it, the linker keeping one.
+    if name.startswith("__x86.get_pc_thunk."):
         return True
     return kind in WEAK and (CXX_LIBRARY.match(name) is not None or name.startswith("DW.ref."))
 
