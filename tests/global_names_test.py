@@ -10,7 +10,8 @@ variables too), and nothing else of its own: a program with a name the
 core uses links with it all the same. What the compiler makes for the C++
 library's templates (std::, __gnu_cxx::) and its exception tables
 (DW.ref.) may be there, as weak definitions, which merge and never clash;
-and on i386 the compiler's __x86.get_pc_thunk.* of each object.
+and on i386 the compiler's __x86.get_pc_thunk.* of each object, under
+AddressSanitizer its __odr_asan. marks of our globals.
 The Python extension exports its init function alone, neither the
 library's C interface nor the C++ library's typeinfo.
 """
@@ -23,10 +24,13 @@ NM, KIND, FILE = sys.argv[1:4]
 
 # A mangled name's outermost scope, after the prefix of a special name
 # (vtable, VTT, typeinfo and its name, guard variable, reference temporary,
-# TLS init and wrapper), a local entity's Z and a nested name's qualifiers.
+# TLS init and wrapper), a local entity's Z and a nested name's qualifiers:
+# the namespace zenfold, or a zenfold_ type (the C interface's handles,
+# whose inline members a build without optimization keeps).
 SCOPE = r"^_Z(?:T[VTIS]|GV|GR|TH|TW)?Z?N?[rVK]*[RO]?"
-OURS = re.compile(SCOPE + r"7zenfold\d")
-CXX_LIBRARY = re.compile(SCOPE + r"(?:St|S[absiod]|9__gnu_cxx|10__cxxabiv1)")
+OURS = re.compile(SCOPE + r"(?:7zenfold\d|\d+zenfold_)")
+# The C++ library's namespaces, and its placement new and delete.
+CXX_LIBRARY = re.compile(SCOPE + r"(?:St|S[absiod]|9__gnu_cxx|10__cxxabiv1)|^_Z(?:nw|na)[jm]Pv$|^_Z(?:dl|da)PvS_$")
 WEAK = set("WVu")
 
 
@@ -44,6 +48,9 @@ def allowed(name, kind):
     # 32-bit x86's position-independent code: the compiler's own, one in each
     # object that needs it, the linker keeping one.
     if name.startswith("__x86.get_pc_thunk."):
+        return True
+    # AddressSanitizer's mark of a global of ours, beside it.
+    if name.startswith("__odr_asan.") and allowed(name[len("__odr_asan."):], kind):
         return True
     return kind in WEAK and (CXX_LIBRARY.match(name) is not None or name.startswith("DW.ref."))
 
