@@ -20,6 +20,8 @@
 
 #include "encoding_guess.h"
 
+using namespace zenfold::detail;
+
 namespace {
 
 // Whether bytes are whole characters of an encoding, as iconv reads them.

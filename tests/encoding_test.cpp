@@ -7,6 +7,8 @@
 
 #include "test_support.h"
 
+using namespace zenfold::detail;
+
 namespace {
 
 encoding make(const char* codeset)

@@ -16,6 +16,8 @@
 #include "encoding_guess.h"
 #include "test_support.h"
 
+using namespace zenfold::detail;
+
 namespace {
 
 using enum guessed_encoding;

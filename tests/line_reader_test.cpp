@@ -8,6 +8,8 @@
 
 #include "test_support.h"
 
+using namespace zenfold::detail;
+
 namespace {
 
 using line = std::pair<int, std::wstring>; // status and text

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+using namespace zenfold::detail;
+
 namespace {
 
 const char* const locale_variables[] = {"LC_ALL",     "LC_CTYPE", "LC_COLLATE",  "LC_MONETARY",

@@ -15,6 +15,8 @@
 #include "tables.h"
 #include "test_support.h"
 
+using namespace zenfold::detail;
+
 namespace {
 
 struct encoding_case {

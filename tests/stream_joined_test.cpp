@@ -8,6 +8,8 @@
 #include "stream_test_support.h"
 #include "tables.h"
 
+using namespace zenfold::detail;
+
 namespace {
 
 // Tables with joined pairs: ｶ ﾞ -> カ ゛, and the pair ｶﾞ -> ガ, in the

@@ -6,6 +6,8 @@
 #include "line_convert.h"
 #include "tables.h"
 
+using namespace zenfold::detail;
+
 std::size_t output_capacity = 0;
 const char* test_kernel = nullptr;
 

@@ -12,6 +12,8 @@
 #include "table_reference.h"
 #include "test_support.h"
 
+using namespace zenfold::detail;
+
 // Output held before it is written: 0 leaves what the output file gives.
 extern std::size_t output_capacity;
 

@@ -2,6 +2,8 @@
 // the table lines from their ends.
 #include "table_reference.h"
 
+using namespace zenfold::detail;
+
 bool same_char(const conversion_tables& t, wchar_t a, wchar_t b)
 {
     wchar_t twins[2];

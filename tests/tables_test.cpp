@@ -12,6 +12,8 @@
 #include "table_reference.h"
 #include "test_support.h"
 
+using namespace zenfold::detail;
+
 namespace {
 
 class Tables : public testing::Test {

@@ -18,6 +18,8 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace zenfold::detail;
+
 temp_dir::temp_dir()
 {
     char pattern[] = "/tmp/zenfold-test-XXXXXX";

@@ -54,7 +54,7 @@ int wait_exit(int pid, int timeout_ms);
 
 // Decodes all of bytes as a complete input (a cut character at the end as
 // bytes that do not decode).
-std::vector<wchar_t> decode_all(const encoding& enc, const std::string& bytes);
+std::vector<wchar_t> decode_all(const zenfold::detail::encoding& enc, const std::string& bytes);
 
 // Opens a pseudo-terminal whose terminal side passes bytes unchanged (raw mode).
 bool open_raw_terminal(int& master, int& terminal);

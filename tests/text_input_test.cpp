@@ -9,6 +9,8 @@
 
 #include "test_support.h"
 
+using namespace zenfold::detail;
+
 namespace {
 
 encoding utf8_encoding()

@@ -10,6 +10,8 @@
 
 #include "test_support.h"
 
+using namespace zenfold::detail;
+
 namespace {
 
 bool put(text_output& out, const std::string& s) { return write_text(out, (const unsigned char*)s.data(), s.size()); }

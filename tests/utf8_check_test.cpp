@@ -15,6 +15,8 @@
 #include "guess_file.h"
 #include "test_support.h"
 
+using namespace zenfold::detail;
+
 namespace {
 
 const std::vector<std::string> good = {"a", "\n", std::string(1, '\0'), "\xc3\xa9", "\xe3\x81\x82", "\xef\xbc\xa1",

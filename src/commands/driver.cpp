@@ -13,6 +13,8 @@
 #include "text_input.h"
 #include "text_output.h"
 
+using namespace zenfold::detail;
+
 static encoding text_encoding;
 static text_input input;
 static text_output output;

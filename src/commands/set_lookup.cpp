@@ -16,6 +16,8 @@
 #include "encoding.h"
 #include "messages.h"
 
+using namespace zenfold::detail;
+
 static bool is_folder(const char* path)
 {
     struct stat st;

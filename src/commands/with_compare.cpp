@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace zenfold::detail;
+
 // Compares the block with the file's bytes at the same place, while they
 // have been the same, and writes it on.
 static int compare_block(const text_output& out, const unsigned char* block, std::size_t n)

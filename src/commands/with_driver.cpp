@@ -24,6 +24,8 @@
 #include "with_options.h"
 #include "with_rewrite.h"
 
+using namespace zenfold::detail;
+
 static with_options options;
 static text_encoding_choice chosen;
 static table_set set;

@@ -11,6 +11,8 @@
 #include "messages.h"
 #include "settings.h"
 
+using namespace zenfold::detail;
+
 static void copy(char* out, std::size_t size, const char* text, std::size_t length)
 {
     if (length >= size)

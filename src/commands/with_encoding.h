@@ -8,9 +8,9 @@
 struct text_encoding_choice {
     bool automatic = false;              // -e auto: guessed for each input
     bool locale_first = false;           // by default: guessed, the locale's encoding (below) first
-    char folder[CODESET_FOLDER_SIZE] = {}; // the set's folder: "utf-8", "cp932", ...
+    char folder[zenfold::detail::CODESET_FOLDER_SIZE] = {}; // the set's folder: "utf-8", "cp932", ...
     char shown[64] = {};                 // the name as given, for messages
-    encoding enc;
+    zenfold::detail::encoding enc;
 };
 
 // Chooses from option (-e's value, or null), else ZENFOLD_ENCODING, else

@@ -13,6 +13,8 @@
 #include "guess_file.h"
 #include "messages.h"
 
+using namespace zenfold::detail;
+
 // The Unicode form that a byte order mark at the start names, or null.
 static const char* unicode_form(const guess_counts& g)
 {

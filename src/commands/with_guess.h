@@ -17,8 +17,8 @@ enum class guess_outcome { told, untold, failed };
 // encoding by default. Reports, "name: ...", an encoding that cannot be
 // told (untold), and an input that cannot be read or is a folder or a
 // block device (failed).
-guess_outcome guess_input_encoding(text_input& in, const char* name, const text_encoding_choice& chosen,
-                          text_encoding_choice& enc);
+guess_outcome guess_input_encoding(zenfold::detail::text_input& in, const char* name,
+                                   const text_encoding_choice& chosen, text_encoding_choice& enc);
 
 // Whether the files of the plain table folder are text in enc: valid
 // there, and not taken by the guess for another encoding. Returns false

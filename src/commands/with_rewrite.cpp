@@ -10,6 +10,8 @@
 #include "messages.h"
 #include "with_compare.h"
 
+using namespace zenfold::detail;
+
 // The input as it was before a rewrite began: a rewrite whose temporary
 // file fails part way reads it again, only comparing.
 static text_input input_before;

@@ -14,5 +14,6 @@
 // A file whose text would not change is not touched, even when no
 // temporary file can be made or written beside it. Returns the exit
 // status for the file, 0 or 1, after reporting what failed.
-int rewrite_in_place(const char* name, in_place_file& file, text_converter& converter, text_input& input,
-                     text_output& rewritten, const char* backup_suffix);
+int rewrite_in_place(const char* name, in_place_file& file, zenfold::detail::text_converter& converter,
+                     zenfold::detail::text_input& input, zenfold::detail::text_output& rewritten,
+                     const char* backup_suffix);

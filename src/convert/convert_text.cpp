@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdio>
 
+namespace zenfold::detail {
+
 int load_table_set(const char* folder, const encoding& enc, int table_lines,
                    std::shared_ptr<const conversion_tables>& out)
 {
@@ -46,3 +48,5 @@ bool convert_text(text_converter& c, text_input& in, text_output& out)
         c.lines = std::make_unique<line_buffers>();
     return convert_lines(*c.lines, *c.tables, in, out, c.enc);
 }
+
+} // namespace zenfold::detail

@@ -11,6 +11,8 @@
 #include "text_input.h"
 #include "text_output.h"
 
+namespace zenfold::detail {
+
 // One conversion by one table set: the set (shared, only read), its
 // encoding and line-end setting, and the state of the way through. Owned
 // by its caller; any number may exist at once, each used by one thread at
@@ -47,3 +49,5 @@ void prepare_converter(text_converter& c, std::shared_ptr<const conversion_table
 // next call; by the line loop it must come in whole lines. Returns false
 // once a write has failed; out's buffer is left for the caller to flush.
 bool convert_text(text_converter& c, text_input& in, text_output& out);
+
+} // namespace zenfold::detail

@@ -5,6 +5,8 @@
 #include "line_reader.h"
 #include "tables.h"
 
+namespace zenfold::detail {
+
 // Encodes length characters of line into output_bytes. Returns the byte
 // count, or 0 when a character cannot be encoded: such a line is left out.
 static std::size_t encode_line(const encoding& enc, const wchar_t* line, int length, unsigned char* output_bytes)
@@ -46,3 +48,5 @@ bool convert_lines(line_buffers& b, const conversion_tables& t, text_input& in, 
     static const unsigned char closing_line_end[1] = {'\n'};
     return out.raw || write_text(out, closing_line_end, 1);
 }
+
+} // namespace zenfold::detail

@@ -7,6 +7,8 @@
 #include "text_input.h"
 #include "text_output.h"
 
+namespace zenfold::detail {
+
 // A line is read in parts of up to LINE_CAPACITY - 1 characters, after the
 // one character that the part before may have left (see convert_line_part).
 inline constexpr int PART_CAPACITY = LINE_CAPACITY + 1;
@@ -26,3 +28,5 @@ struct line_buffers {
 // more. Returns false once a write has failed.
 bool convert_lines(line_buffers& b, const conversion_tables& t, text_input& in, text_output& out,
                    const encoding& enc);
+
+} // namespace zenfold::detail

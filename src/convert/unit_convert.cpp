@@ -4,6 +4,8 @@
 
 #include "joined_pairs.h"
 
+namespace zenfold::detail {
+
 namespace {
 
 // The character at p[i] (and the one after it, where they make a joined
@@ -266,3 +268,5 @@ bool convert_units(const conversion_tables& t, const unit_tables& u, int width, 
         return write_from<std::uint16_t>(t, u, units, n, out_width, out, room, written);
     return write_from<std::uint32_t>(t, u, units, n, out_width, out, room, written);
 }
+
+} // namespace zenfold::detail

@@ -11,6 +11,8 @@
 #include "tables.h"
 #include "unit_tables.h"
 
+namespace zenfold::detail {
+
 // The converted text's length in code points, and the least of 0x7F,
 // 0xFF, 0xFFFF and 0x10FFFF that is at least its greatest code point.
 struct unit_measure {
@@ -27,3 +29,5 @@ unit_measure measure_units(const conversion_tables& t, const unit_tables& u, int
 // cannot hold.
 bool convert_units(const conversion_tables& t, const unit_tables& u, int width, const void* units, std::size_t n,
                    int out_width, void* out, std::size_t room, unit_measure& written);
+
+} // namespace zenfold::detail

@@ -3,6 +3,8 @@
 
 #include "joined_pairs.h"
 
+namespace zenfold::detail {
+
 bool prepare_unit_tables(const conversion_tables& t, unit_tables& u)
 {
     u.entries[0] = {0, 0, 1};
@@ -40,3 +42,5 @@ bool prepare_unit_tables(const conversion_tables& t, unit_tables& u)
     }
     return true;
 }
+
+} // namespace zenfold::detail

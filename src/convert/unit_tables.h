@@ -7,6 +7,8 @@
 
 #include "tables.h"
 
+namespace zenfold::detail {
+
 // A code's replacement as code points: count 1 (second 0) or 2; for code
 // 0, count 1: the character itself.
 struct unit_entry {
@@ -53,3 +55,5 @@ inline std::uint32_t unit_classes(std::uint32_t c)
 {
     return (c > 0x7f ? UNIT_ABOVE_7F : 0) | (c > 0xff ? UNIT_ABOVE_FF : 0) | (c > 0xffff ? UNIT_ABOVE_FFFF : 0);
 }
+
+} // namespace zenfold::detail

@@ -9,6 +9,8 @@
 #include "c_options.h"
 #include "converter.h"
 
+namespace zenfold::detail {
+
 // A sink that appends to a string; a string that cannot grow is told apart
 // from a failed write.
 struct appended {
@@ -40,6 +42,10 @@ static int copied(const std::string& text, char** out, size_t* out_n)
     *out_n = text.size();
     return ZENFOLD_OK;
 }
+
+} // namespace zenfold::detail
+
+using namespace zenfold::detail;
 
 extern "C" {
 

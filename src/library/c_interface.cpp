@@ -9,6 +9,8 @@
 #include "c_options.h"
 #include "table_set.h"
 
+namespace zenfold::detail {
+
 // The message into [message, message + n), cut to fit with its 0 after it.
 static void copy_message(const char* text, std::size_t length, char* message, std::size_t n)
 {
@@ -101,6 +103,10 @@ static bool bytes_given(const void* zenkaku, size_t zenkaku_n, const void* hanka
 {
     return (zenkaku || zenkaku_n == 0) && (hankaku || hankaku_n == 0);
 }
+
+} // namespace zenfold::detail
+
+using namespace zenfold::detail;
 
 extern "C" {
 

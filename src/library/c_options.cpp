@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstring>
 
+namespace zenfold::detail {
+
 // Whether the caller's options, of `size` bytes, hold the field at offset
 // of field_size bytes.
 static bool holds(std::size_t size, std::size_t offset, std::size_t field_size) { return size >= offset + field_size; }
@@ -33,3 +35,5 @@ int read_c_options(const zenfold_options* given, set_options& o)
         o.kernel = known.kernel;
     return ZENFOLD_OK;
 }
+
+} // namespace zenfold::detail

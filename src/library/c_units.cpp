@@ -2,6 +2,8 @@
 // written into the caller's room.
 #include "library_state.h"
 
+namespace zenfold::detail {
+
 // Whether the set and the arguments make a code-unit conversion.
 static int units_usable(const zenfold_tables* tables, int width, const void* units, std::size_t n)
 {
@@ -14,6 +16,10 @@ static int units_usable(const zenfold_tables* tables, int width, const void* uni
     // characters, or it would have been refused.
     return data.units ? ZENFOLD_OK : ZENFOLD_ERROR_TABLE_TEXT;
 }
+
+} // namespace zenfold::detail
+
+using namespace zenfold::detail;
 
 extern "C" {
 

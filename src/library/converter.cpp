@@ -12,6 +12,8 @@
 
 #include "stream_convert.h"
 
+namespace zenfold::detail {
+
 // The output's sink: each block to the sink of the call under way. A sink
 // that throws has failed like one that returns an errno value: the
 // exception goes no further (not into the conversion, not out through the
@@ -109,3 +111,5 @@ int convert_input(zenfold_converter& c, std::string_view piece, bool more, zenfo
 }
 
 void reset_converter(zenfold_converter& c) { restart(c); }
+
+} // namespace zenfold::detail

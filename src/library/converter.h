@@ -6,6 +6,8 @@
 
 #include "library_state.h"
 
+namespace zenfold::detail {
+
 // A new converter by tables with o's line ends and kernel, into *out.
 // Returns ZENFOLD_OK, ZENFOLD_ERROR_ARGUMENT (no tables, a line-end
 // setting or kernel not known or not run here) or ZENFOLD_ERROR_MEMORY.
@@ -21,3 +23,5 @@ int convert_input(zenfold_converter& c, std::string_view piece, bool more, zenfo
 
 // Starts a new input, whatever the last one left.
 void reset_converter(zenfold_converter& c);
+
+} // namespace zenfold::detail

@@ -6,6 +6,8 @@
 #include "library_state.h"
 #include "stream_convert.h"
 
+using namespace zenfold::detail;
+
 extern "C" {
 
 const char* zenfold_version(void) { return ZENFOLD_VERSION; }

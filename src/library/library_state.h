@@ -15,26 +15,33 @@
 #include "text_output.h"
 #include "unit_convert.h"
 
+namespace zenfold::detail {
+
 struct set_data {
     std::shared_ptr<const conversion_tables> tables; // indexed: only read from now on
     encoding enc;
     std::unique_ptr<unit_tables> units; // a UTF-8 set's code-unit form, or null
 };
 
+} // namespace zenfold::detail
+
+// The handles of zenfold.h, which name them in the global namespace.
 struct zenfold_tables {
-    std::shared_ptr<const set_data> data;
+    std::shared_ptr<const zenfold::detail::set_data> data;
 };
 
 struct zenfold_converter {
-    std::shared_ptr<const set_data> set;
-    text_converter conversion;
-    text_input in;            // from memory, a piece at a time
-    text_output out;          // to the caller's sink, through deliver
+    std::shared_ptr<const zenfold::detail::set_data> set;
+    zenfold::detail::text_converter conversion;
+    zenfold::detail::text_input in;   // from memory, a piece at a time
+    zenfold::detail::text_output out; // to the caller's sink, through deliver
     std::string line_rest;    // line loop: the input after the last line feed given
     bool finished = false;
     zenfold_sink sink = nullptr; // the sink of the call under way, and its context
     void* context = nullptr;
 };
+
+namespace zenfold::detail {
 
 // What the library reads of zenfold_options, every field given a value.
 struct set_options {
@@ -69,3 +76,5 @@ R without_exceptions(F f, R out_of_memory, R otherwise)
         return otherwise;
     }
 }
+
+} // namespace zenfold::detail

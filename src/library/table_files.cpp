@@ -10,6 +10,8 @@
 #include <system_error>
 #include <unistd.h>
 
+namespace zenfold::detail {
+
 void tell(std::string* message, const std::string& text)
 {
     if (message)
@@ -97,3 +99,5 @@ int check_set_text(const conversion_tables& t, int lines, const table_places pla
     }
     return ZENFOLD_OK;
 }
+
+} // namespace zenfold::detail

@@ -10,6 +10,8 @@
 #include "encoding.h"
 #include "tables.h"
 
+namespace zenfold::detail {
+
 // Sets *message, when there is one to set, to text.
 void tell(std::string* message, const std::string& text);
 
@@ -30,3 +32,5 @@ int read_set_folder(const std::string& folder, const encoding& enc, const std::s
 // each table line begins being places[0] and places[1].
 int check_set_text(const conversion_tables& t, int lines, const table_places places[2],
                    const std::string names[2], const std::string& codeset, std::string* message);
+
+} // namespace zenfold::detail

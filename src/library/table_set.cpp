@@ -7,6 +7,8 @@
 #include "codeset_names.h"
 #include "table_files.h"
 
+namespace zenfold::detail {
+
 // A set's data from its indexed tables.
 static std::shared_ptr<const set_data> make_set_data(std::shared_ptr<const conversion_tables> tables,
                                                      const encoding& enc)
@@ -89,3 +91,5 @@ int set_from_bytes(std::string_view zenkaku, std::string_view hankaku, const set
         return out_of_memory(message);
     }
 }
+
+} // namespace zenfold::detail

@@ -8,6 +8,8 @@
 
 #include "library_state.h"
 
+namespace zenfold::detail {
+
 // The set in folder, read by o's codeset and table lines, into out.
 // Returns ZENFOLD_OK or an error code (errno set where the system gave the
 // reason); *message, if given, is empty on success, else what was refused
@@ -18,3 +20,5 @@ int load_set(const std::string& folder, const set_options& o, std::shared_ptr<co
 // The same from the two files' bytes.
 int set_from_bytes(std::string_view zenkaku, std::string_view hankaku, const set_options& o,
                    std::shared_ptr<const set_data>& out, std::string* message);
+
+} // namespace zenfold::detail

@@ -5,6 +5,8 @@
 
 #include "block_scan.h"
 
+namespace zenfold::detail {
+
 namespace {
 
 // The byte loop takes lengths from the entries, as a pair is longer than
@@ -29,3 +31,5 @@ KERNEL_TARGET inline const unsigned char* joined_pair_blocks(const scan_tables& 
 }
 
 } // namespace
+
+} // namespace zenfold::detail

@@ -13,6 +13,8 @@
 #include "scan_joined.h"
 #include "scan_tables.h"
 
+namespace zenfold::detail {
+
 namespace {
 
 // Bits of a block's bytes that are second bytes of a pair, from the pair
@@ -124,3 +126,5 @@ template <bool CRLF, bool JOINS = false> struct pair_block_marks {
 };
 
 } // namespace
+
+} // namespace zenfold::detail

@@ -42,6 +42,8 @@
 #include "kernels.h"
 #include "scan_tables.h"
 
+namespace zenfold::detail {
+
 namespace {
 
 // The place of the lowest bit of a nonzero mask, by tzcnt. (Written out:
@@ -229,3 +231,5 @@ KERNEL_TARGET inline const unsigned char* pair_blocks(const scan_tables& scan, c
 }
 
 } // namespace
+
+} // namespace zenfold::detail

@@ -15,6 +15,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace zenfold::detail {
+
 // The stops are described with byte_stops (scan_tables.h).
 static bool may_begin(const byte_stops& stops, unsigned char b, unsigned char x)
 {
@@ -201,3 +203,5 @@ scan_end scan_bytes(const scan_tables& scan, output_cursor& o, const unsigned ch
     p = s;
     return o.put(run, (std::size_t)(s - run)) ? scan_end::done : scan_end::write_failed;
 }
+
+} // namespace zenfold::detail

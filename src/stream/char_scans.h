@@ -6,6 +6,8 @@
 
 #include "scan_output.h"
 
+namespace zenfold::detail {
+
 // Each builds its tables from scan and the indexed tables; prepare_byte_scan
 // returns false when the byte scan cannot serve those tables.
 bool prepare_byte_scan(scan_tables& scan, const encoding& enc);
@@ -18,3 +20,5 @@ scan_end scan_bytes(const scan_tables& scan, output_cursor& o, const unsigned ch
                     bool at_end);
 scan_end scan_pairs(const scan_tables& scan, output_cursor& o, const unsigned char*& p, const unsigned char* end, const unsigned char* limit,
                     bool at_end);
+
+} // namespace zenfold::detail

@@ -3,6 +3,8 @@
 // often each begins at a byte.
 #pragma once
 
+namespace zenfold::detail {
+
 namespace common_texts {
 
 // As far as a mark window reaches (WINDOW_BYTES of mark_classes.h).
@@ -50,3 +52,5 @@ const common_text other_text[] = {
 };
 
 } // namespace common_texts
+
+} // namespace zenfold::detail

@@ -11,6 +11,8 @@
 #include "block_joined.h"
 #include "block_scan.h"
 
+namespace zenfold::detail {
+
 namespace {
 
 // W: the bytes of the window that the classes look at, 2 or 3; EUC:
@@ -129,5 +131,7 @@ static bool avx2_supported() { return __builtin_cpu_supports("avx2") && __builti
 extern const block_kernel avx2_kernel = {"avx2", avx2_supported, byte_blocks<avx2_vectors>,
                                         pair_blocks<avx2_vectors>,
                                         joined_byte_blocks<avx2_vectors>, joined_pair_blocks<avx2_vectors>};
+
+} // namespace zenfold::detail
 
 #endif

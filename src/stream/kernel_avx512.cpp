@@ -12,6 +12,8 @@
 #include "block_joined.h"
 #include "block_scan.h"
 
+namespace zenfold::detail {
+
 namespace {
 
 // W: the bytes of the window that the classes look at, 2 or 3; EUC:
@@ -108,5 +110,7 @@ static bool avx512_supported()
 extern const block_kernel avx512_kernel = {"avx512", avx512_supported, byte_blocks<avx512_vectors>,
                                         pair_blocks<avx512_vectors>,
                                         joined_byte_blocks<avx512_vectors>, joined_pair_blocks<avx512_vectors>};
+
+} // namespace zenfold::detail
 
 #endif

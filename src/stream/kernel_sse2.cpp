@@ -15,6 +15,8 @@
 #include "block_joined.h"
 #include "block_scan.h"
 
+namespace zenfold::detail {
+
 namespace {
 
 // Window width W does not matter here; EUC: EUC-JP's rule for pair leads.
@@ -129,5 +131,7 @@ static bool sse2_supported() { return __builtin_cpu_supports("sse2"); }
 extern const block_kernel sse2_kernel = {"sse2", sse2_supported, byte_blocks<sse2_vectors>,
                                         pair_blocks<sse2_vectors>,
                                         joined_byte_blocks<sse2_vectors>, joined_pair_blocks<sse2_vectors>};
+
+} // namespace zenfold::detail
 
 #endif

@@ -3,6 +3,8 @@
 
 #include "scan_tables.h"
 
+namespace zenfold::detail {
+
 #if defined(__x86_64__)
 extern const block_kernel avx512_kernel, avx2_kernel, sse2_kernel;
 const block_kernel* const block_kernels[] = {&avx512_kernel, &avx2_kernel, &sse2_kernel, nullptr};
@@ -18,3 +20,5 @@ std::ptrdiff_t block_output_bound(const scan_tables& scan)
     // A character that a mark takes may end up to three bytes after the block.
     return (BLOCK_BYTES + 4) * scan.most_out_per_in + BLOCK_BYTES + ENTRY_BYTES;
 }
+
+} // namespace zenfold::detail

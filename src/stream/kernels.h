@@ -11,6 +11,8 @@
 
 #include <cstddef>
 
+namespace zenfold::detail {
+
 // Bytes a kernel needs before it takes a block: the block, the next one
 // (tested ahead), and the window after that.
 inline constexpr std::ptrdiff_t BLOCK_BYTES = 64;
@@ -41,3 +43,5 @@ extern const block_kernel* const block_kernels[];
 
 // The most one block may write after the output position.
 std::ptrdiff_t block_output_bound(const scan_tables& scan);
+
+} // namespace zenfold::detail

@@ -7,6 +7,8 @@
 
 #include "common_text.h"
 
+namespace zenfold::detail {
+
 namespace {
 
 using namespace common_texts;
@@ -248,3 +250,5 @@ void finish_mark_classes(mark_class_work& w, mark_classes& out)
             out.lo[k][n] = lo;
         }
 }
+
+} // namespace zenfold::detail

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace zenfold::detail {
+
 inline constexpr int WINDOW_BYTES = 3;
 
 struct mark_classes {
@@ -40,3 +42,5 @@ using mark_class_work_ptr = std::unique_ptr<mark_class_work, mark_class_work_fre
 mark_class_work_ptr start_mark_classes(int width, text_kind kind);
 void mark_window(mark_class_work& w, const unsigned char* bytes, int n);
 void finish_mark_classes(mark_class_work& w, mark_classes& out);
+
+} // namespace zenfold::detail

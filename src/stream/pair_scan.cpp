@@ -14,6 +14,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace zenfold::detail {
+
 // pair_step[b0 << 8 | b1] is how many bytes (1 or 2) the character
 // beginning b0, b1 takes when it needs no work, REPLACE_PAIR when it is a
 // character of two bytes with a conversion code, and 0 when it needs a
@@ -147,3 +149,5 @@ scan_end scan_pairs(const scan_tables& scan, output_cursor& o, const unsigned ch
     return o.put(run, (std::size_t)(s - run)) ? (s >= limit ? scan_end::done : scan_end::cut)
                                                : scan_end::write_failed;
 }
+
+} // namespace zenfold::detail

@@ -6,6 +6,8 @@
 
 #include "scan_tables.h"
 
+namespace zenfold::detail {
+
 // Gives the byte scan's window `bytes` (n bytes, its mark value at *cell)
 // an entry that writes it as it is, if it needs no work; same_count counts
 // those given. Returns false where the window is left to the character
@@ -64,3 +66,5 @@ bool take_every_marked_window(scan_tables& scan)
     }
     return true;
 }
+
+} // namespace zenfold::detail

@@ -3,6 +3,8 @@
 
 #include "joined_pairs.h"
 
+namespace zenfold::detail {
+
 bool prepare_joined_entries(scan_tables& scan, const encoding& enc, bool crlf)
 {
     for (int i = 0; i < scan.tables->joined.count; ++i) {
@@ -113,3 +115,5 @@ void prepare_joined_marks(scan_tables& scan, const encoding& enc)
     else if (!scan.by_pairs)
         prepare_joined_firsts(scan, enc);
 }
+
+} // namespace zenfold::detail

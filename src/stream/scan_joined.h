@@ -10,6 +10,8 @@
 #include "encoding.h"
 #include "scan_tables.h"
 
+namespace zenfold::detail {
+
 // The entries of the joined pairs' codes, each taking the bytes of both
 // characters. Returns false when a replacement cannot be encoded.
 bool prepare_joined_entries(scan_tables& scan, const encoding& enc, bool crlf);
@@ -63,3 +65,5 @@ inline std::uint32_t joined_mark_value(const scan_tables& scan, const unsigned c
         value = second == first.seconds[i] ? first.values[i] : value;
     return value;
 }
+
+} // namespace zenfold::detail

@@ -3,6 +3,8 @@
 
 #include "joined_pairs.h"
 
+namespace zenfold::detail {
+
 // Writes the run [run, s) and then the entry of code; run moves to next.
 static bool put_code(const scan_tables& scan, output_cursor& o, const unsigned char*& run, const unsigned char* s, const unsigned char* next,
                      std::uint16_t code)
@@ -66,3 +68,5 @@ int take_char(const scan_tables& scan, output_cursor& o, const unsigned char*& r
     run = s + used;
     return ok ? used : -1;
 }
+
+} // namespace zenfold::detail

@@ -7,6 +7,8 @@
 #include "scan_tables.h"
 #include "text_output.h"
 
+namespace zenfold::detail {
+
 // The outcome of converting what a buffer holds.
 enum class scan_end { done, cut, write_failed };
 
@@ -57,3 +59,5 @@ struct output_cursor {
 // character after one that begins a joined pair), or -1 when a write failed.
 int take_char(const scan_tables& scan, output_cursor& o, const unsigned char*& run, const unsigned char* s, const unsigned char* end,
               bool at_end);
+
+} // namespace zenfold::detail

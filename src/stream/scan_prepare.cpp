@@ -9,6 +9,8 @@
 #include "same_entries.h"
 #include "scan_joined.h"
 
+namespace zenfold::detail {
+
 // The entries of every code, and how much a marked character may grow.
 static bool prepare_entries(scan_tables& scan, const encoding& enc, bool crlf)
 {
@@ -243,3 +245,5 @@ void prepare_block_tables(scan_tables& scan)
     if (scan.joins)
         prepare_joined_marks(scan, scan.enc);
 }
+
+} // namespace zenfold::detail

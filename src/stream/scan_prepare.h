@@ -5,6 +5,8 @@
 #include "scan_tables.h"
 #include "tables.h"
 
+namespace zenfold::detail {
+
 // Builds scan for enc from the indexed tables t, which must outlive the
 // conversion, with line feeds written as CR LF unless keep_line_ends.
 // Returns false when a replacement cannot be encoded.
@@ -16,3 +18,5 @@ bool prepare_scan_tables(scan_tables& scan, const conversion_tables& t, const en
 // as it is, where there are few enough (scan.marks_all_taken). Needs
 // prepare_scan_tables first.
 void prepare_block_tables(scan_tables& scan);
+
+} // namespace zenfold::detail

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+namespace zenfold::detail {
+
 scan_tables_ptr new_scan_tables()
 {
     // An aggregate of arrays and numbers, whose zero bytes are its empty
@@ -50,3 +52,4 @@ int encode_entry(const encoding& enc, bool crlf, const wchar_t* chars, int count
     return n;
 }
 
+} // namespace zenfold::detail

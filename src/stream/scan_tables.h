@@ -13,6 +13,8 @@
 #include "mark_classes.h"
 #include "tables.h"
 
+namespace zenfold::detail {
+
 // A marked character: its in_length bytes of input become the
 // in_length + growth bytes at the start of `bytes` (the rest is padding that
 // copies may read). The lengths are as wide as a pointer, so that the block
@@ -203,3 +205,5 @@ inline std::uint32_t pair_mark_value(const scan_tables& scan, const unsigned cha
 {
     return scan.pair_marks[load_16(p)];
 }
+
+} // namespace zenfold::detail

@@ -14,6 +14,8 @@
 #include "scan_prepare.h"
 #include "scan_tables.h"
 
+namespace zenfold::detail {
+
 static constexpr std::ptrdiff_t SCAN_AFTER_JOINED_STOP = 256;
 
 // Padded, as copies may read COPY_SLACK bytes.
@@ -176,3 +178,5 @@ bool convert_stream(stream_conversion& c, text_input& in, text_output& out)
         return true;
     return write_bytes(out, line_end, 2) && write_bytes(out, line_end, 2);
 }
+
+} // namespace zenfold::detail

@@ -12,6 +12,8 @@
 #include "text_input.h"
 #include "text_output.h"
 
+namespace zenfold::detail {
+
 // Blocks that would not fit into the output buffer are written to a
 // staging buffer first, a few at a time: up to STAGED_RUN bytes, and what
 // the last block may add.
@@ -67,3 +69,5 @@ bool stream_kernel_usable(const char* name);
 
 // The kernel c uses.
 inline const char* stream_kernel_in_use(const stream_conversion& c) { return c.kernel ? c.kernel->name : "scalar"; }
+
+} // namespace zenfold::detail

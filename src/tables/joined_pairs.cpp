@@ -5,6 +5,8 @@
 
 #include "cp932_twins.h"
 
+namespace zenfold::detail {
+
 static std::uint32_t slot_of(wchar_t first, wchar_t second)
 {
     std::uint32_t h = (std::uint32_t)first * 0x9e3779b1u ^ (std::uint32_t)second * 0x85ebca77u;
@@ -87,3 +89,5 @@ std::uint16_t joined_code(const joined_index& index, wchar_t first, wchar_t seco
             return index.slots[k].code;
     return 0;
 }
+
+} // namespace zenfold::detail

@@ -7,6 +7,8 @@
 
 #include "table_lines.h"
 
+namespace zenfold::detail {
+
 // A listed pair and its code: JOINED_CODE + p for the pair at positions 2p
 // and 2p + 1, its last place in the line.
 struct joined_pair {
@@ -57,3 +59,5 @@ template <typename F> void for_each_joined_first(const joined_index& index, F f)
         if (i == 0 || index.pairs[i].first != index.pairs[i - 1].first)
             f(index.pairs[i].first);
 }
+
+} // namespace zenfold::detail

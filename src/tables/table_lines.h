@@ -6,6 +6,8 @@
 
 #include "limits.hpp"
 
+namespace zenfold::detail {
+
 // A line of at most LINE_CAPACITY - 1 characters, 0 among them if read so,
 // followed by a terminating 0.
 struct line_buffer {
@@ -33,3 +35,5 @@ inline constexpr std::uint16_t CODE_LIMIT = JOINED_CODE + LINE_CAPACITY / 2;
 inline constexpr std::uint32_t DIRECT_LIMIT = 0x10000;
 // Whether c is below DIRECT_LIMIT, whatever the signedness of wchar_t.
 inline bool is_direct(wchar_t c) { return (unsigned long)c < (unsigned long)DIRECT_LIMIT; }
+
+} // namespace zenfold::detail

@@ -11,6 +11,8 @@
 #include "line_reader.h"
 #include "text_input.h"
 
+namespace zenfold::detail {
+
 static constexpr wchar_t BYTE_ORDER_MARK = 0xfeff;
 
 // Reads the open file's first lines into table, and where each begins.
@@ -233,3 +235,5 @@ int convert_line(const conversion_tables& t, const wchar_t* input, int length, w
     int taken;
     return convert_line_part(t, input, length, false, output, taken);
 }
+
+} // namespace zenfold::detail

@@ -12,6 +12,8 @@
 #include "joined_pairs.h"
 #include "table_lines.h"
 
+namespace zenfold::detail {
+
 // Where each table line read begins in its file: the file's line and the
 // character on it, both from 1. A line longer than a table line holds goes
 // on in the next table line, further along the same file line.
@@ -113,3 +115,5 @@ int convert_line(const conversion_tables& t, const wchar_t* input, int length, w
 // taken is set to the number of characters converted.
 int convert_line_part(const conversion_tables& t, const wchar_t* input, int length, bool goes_on, wchar_t* output,
                       int& taken);
+
+} // namespace zenfold::detail

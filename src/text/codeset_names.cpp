@@ -6,6 +6,8 @@
 #include <cstring>
 #include <initializer_list>
 
+namespace zenfold::detail {
+
 // Upper case, without '-' and '_': "Shift_JIS" -> "SHIFTJIS".
 static void normalize_codeset(const char* codeset, char* out, std::size_t size)
 {
@@ -140,3 +142,5 @@ const char* known_codeset_summary()
     return "UTF-8, SJIS, EUC-JP, GBK, GB2312, EUC-KR, UHC, BIG5, BIG5-HKSCS, CP950, ISO-8859-*, KOI8-*, CP125x, "
            "CP437, CP850, CP866";
 }
+
+} // namespace zenfold::detail

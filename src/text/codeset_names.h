@@ -6,6 +6,8 @@
 
 #include "encoding.h"
 
+namespace zenfold::detail {
+
 // Chooses the encoding for a codeset name (compared without case, '-' and '_').
 // Returns false, leaving enc alone, for a codeset it does not know.
 bool encoding_for_codeset(const char* codeset, encoding& enc);
@@ -23,3 +25,5 @@ const char* known_codeset_summary();
 // does not know.
 inline constexpr std::size_t CODESET_FOLDER_SIZE = 32;
 bool codeset_folder(const char* codeset, char (&folder)[CODESET_FOLDER_SIZE]);
+
+} // namespace zenfold::detail

@@ -7,6 +7,8 @@
 
 #include "encoding.h"
 
+namespace zenfold::detail {
+
 #include "cp932_twins.inc"
 
 int cp932_twins(wchar_t c, wchar_t out[2])
@@ -23,3 +25,5 @@ int cp932_twins(wchar_t c, wchar_t out[2])
         out[n++] = (wchar_t)(*row)[k];
     return n;
 }
+
+} // namespace zenfold::detail

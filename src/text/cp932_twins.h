@@ -4,7 +4,11 @@
 // so a table that lists one converts them all.
 #pragma once
 
+namespace zenfold::detail {
+
 // Writes to out the other forms of c, a two-byte character as the
 // double-byte decoder gives it (lead byte highest). Returns their count:
 // 0, 1 or 2.
 int cp932_twins(wchar_t c, wchar_t out[2]);
+
+} // namespace zenfold::detail

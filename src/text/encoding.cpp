@@ -4,6 +4,8 @@
 #include <cstring>
 #include <cwchar>
 
+namespace zenfold::detail {
+
 void set_utf8(encoding& enc) { enc = encoding{}; enc.kind = encoding_kind::utf8; }
 
 void set_single_byte(encoding& enc) { enc = encoding{}; enc.kind = encoding_kind::single_byte; }
@@ -253,3 +255,5 @@ int encode_char(const encoding& enc, wchar_t c, unsigned char* out)
     }
     return -1;
 }
+
+} // namespace zenfold::detail

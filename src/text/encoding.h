@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <locale.h>
 
+namespace zenfold::detail {
+
 // A character's value as an unsigned number. wchar_t is signed on some
 // systems (x86, s390x) and unsigned on others (ARM), so values are compared
 // as this, never as wchar_t: no test may depend on c < 0 meaning anything.
@@ -53,3 +55,5 @@ int encode_char(const encoding& enc, wchar_t c, unsigned char* out);
 
 // True when every byte below 0x80 is a character of its own, its value the byte.
 inline bool ascii_is_plain(const encoding& enc) { return enc.kind != encoding_kind::system; }
+
+} // namespace zenfold::detail

@@ -7,6 +7,8 @@
 
 #include "valid_codes.h"
 
+namespace zenfold::detail {
+
 // JIS X 0208 rows of hiragana (4), katakana (5) and level-1 kanji (16 to 47).
 static bool likely_row(int row) { return row == 4 || row == 5 || (row >= 16 && row <= 47); }
 
@@ -165,3 +167,5 @@ guessed_encoding guess_encoding(const unsigned char* p, std::size_t n)
     count_guess_bytes(counts, p, n);
     return guess_from(counts);
 }
+
+} // namespace zenfold::detail

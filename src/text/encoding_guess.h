@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+namespace zenfold::detail {
+
 enum class guessed_encoding { utf8, shift_jis, euc_jp, unknown };
 
 // One reading of the bytes in one encoding.
@@ -90,3 +92,5 @@ const char* guessed_folder(guessed_encoding guess);
 guessed_encoding guess_of_folder(const char* folder);
 // The encoding's name in messages: "UTF-8", "Shift_JIS", "EUC-JP".
 const char* guessed_name(guessed_encoding guess);
+
+} // namespace zenfold::detail

@@ -12,6 +12,8 @@
 #include "mbcs_check.h"
 #include "utf8_check.h"
 
+namespace zenfold::detail {
+
 // The bytes of a file read at once, into the one buffer that the passes
 // over a file take in turn (the UTF-8 check keeps its last block in front):
 // what one call of count_guess_file allocates.
@@ -190,3 +192,5 @@ bool count_guess_file(int fd, guess_counts& counts)
         at += got;
     }
 }
+
+} // namespace zenfold::detail

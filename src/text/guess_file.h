@@ -6,6 +6,8 @@
 #include "encoding_guess.h"
 #include "text_input.h"
 
+namespace zenfold::detail {
+
 // The bytes a guess looks at in a stream: its first 64 KiB. A regular file
 // is read whole.
 inline constexpr std::size_t GUESS_BYTES = INPUT_BUFFER;
@@ -25,3 +27,5 @@ void read_guess_window(text_input& in);
 // files, counted after it, leave no reading valid). Returns false with
 // errno set when a read fails.
 bool count_guess_file(int fd, guess_counts& counts);
+
+} // namespace zenfold::detail

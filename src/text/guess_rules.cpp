@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace zenfold::detail {
+
 // Whether three or more, and two thirds, of the EUC-JP reading's two-byte
 // characters are of its rows of symbols, full-width letters and kana: as
 // Shift_JIS half-width kana, punctuation and small kana at every other byte.
@@ -163,3 +165,5 @@ guessed_encoding guess_of_folder(const char* folder)
             return n.guess;
     return guessed_encoding::unknown;
 }
+
+} // namespace zenfold::detail

@@ -1,6 +1,8 @@
 // read_line: one line of a text-mode stream into a fixed buffer.
 #include "line_reader.h"
 
+namespace zenfold::detail {
+
 int read_line(text_input& stream, wchar_t* buffer, int capacity, int& length)
 {
     int count = 0;
@@ -21,3 +23,5 @@ int read_line(text_input& stream, wchar_t* buffer, int capacity, int& length)
     length = count;
     return status;
 }
+
+} // namespace zenfold::detail

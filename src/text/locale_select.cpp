@@ -8,6 +8,8 @@
 #include <cstring>
 #include <langinfo.h>
 
+namespace zenfold::detail {
+
 static const char* non_empty_env(const char* variable)
 {
     const char* value = std::getenv(variable);
@@ -117,3 +119,5 @@ bool system_locale_codeset(const char* name, char* out, std::size_t size)
     std::setlocale(LC_CTYPE, previous);
     return fits;
 }
+
+} // namespace zenfold::detail

@@ -5,6 +5,8 @@
 
 #include "encoding.h"
 
+namespace zenfold::detail {
+
 // Every category (LC_CTYPE, LC_COLLATE, LC_MONETARY, LC_NUMERIC, LC_TIME,
 // LC_MESSAGES) takes LC_ALL, else its own variable, else LANG, the first one
 // set and not empty, else "C". When every name loads, the encoding is
@@ -21,3 +23,5 @@ bool load_locale_name(const char* name, int category_mask, encoding* enc);
 // it or the codeset does not fit. The locale in force is put back before
 // it returns.
 bool system_locale_codeset(const char* name, char* out, std::size_t size);
+
+} // namespace zenfold::detail

@@ -15,6 +15,8 @@
 #include "mbcs_check.h"
 #include "valid_codes.h"
 
+namespace zenfold::detail {
+
 constexpr bool mbcs_in(unsigned char b, unsigned char low, unsigned char high) { return b >= low && b <= high; }
 
 // Shift_JIS: the rows that the lookups know, 81 (symbols), 82 (letters,
@@ -127,3 +129,5 @@ inline int euc_odd_verdict(const unsigned char* p, std::uint64_t odd, std::size_
 
 // The state of a check that carries lead (0: none) into the next bytes.
 constexpr mbcs_state carrying(unsigned char lead) { return {lead, 0, lead != 0}; }
+
+} // namespace zenfold::detail

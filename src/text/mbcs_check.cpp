@@ -7,6 +7,8 @@
 
 #include "valid_codes.h"
 
+namespace zenfold::detail {
+
 static bool in(unsigned char b, unsigned char low, unsigned char high) { return b >= low && b <= high; }
 
 // The first byte at or after i, before n, that is above 0x7F; n if none.
@@ -106,3 +108,5 @@ mbcs_check euc_check_best()
     mbcs_check avx2 = euc_check_avx2();
     return avx2 ? avx2 : euc_check_plain;
 }
+
+} // namespace zenfold::detail

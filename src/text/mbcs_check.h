@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+namespace zenfold::detail {
+
 inline constexpr std::size_t MBCS_BLOCK = 64;
 
 // Where a check stands in a character that the bytes checked so far cut:
@@ -36,3 +38,5 @@ mbcs_check euc_check_best();
 // Whether an input whose bytes all passed the check ends where it should:
 // with no character cut.
 inline bool mbcs_finished(const mbcs_state& state) { return state.need == 0; }
+
+} // namespace zenfold::detail

@@ -9,6 +9,8 @@
 
 #include "mbcs_blocks.h"
 
+namespace zenfold::detail {
+
 #define CHECK_TARGET __attribute__((target("avx2")))
 
 namespace {
@@ -269,9 +271,15 @@ CHECK_TARGET bool check_euc(const unsigned char* p, std::size_t n, mbcs_state& s
 mbcs_check sjis_check_avx2() { return __builtin_cpu_supports("avx2") ? check_sjis : nullptr; }
 mbcs_check euc_check_avx2() { return __builtin_cpu_supports("avx2") ? check_euc : nullptr; }
 
+} // namespace zenfold::detail
+
 #else
+
+namespace zenfold::detail {
 
 mbcs_check sjis_check_avx2() { return nullptr; }
 mbcs_check euc_check_avx2() { return nullptr; }
+
+} // namespace zenfold::detail
 
 #endif

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace zenfold::detail {
+
 void open_text_input(text_input& in, int fd, const encoding* enc)
 {
     in.fd = fd;
@@ -191,3 +193,5 @@ int peek_char(text_input& in)
     int used;
     return next_char(in, used);
 }
+
+} // namespace zenfold::detail

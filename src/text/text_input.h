@@ -9,6 +9,8 @@
 
 #include "encoding.h"
 
+namespace zenfold::detail {
+
 inline constexpr std::size_t INPUT_BUFFER = 64 * 1024;
 inline constexpr int TEXT_END = -1;
 inline constexpr unsigned char END_OF_FILE_MARK = 0x1a;
@@ -69,3 +71,5 @@ inline int read_char(text_input& in)
         return in.buf[in.pos++];
     return read_char_slow(in);
 }
+
+} // namespace zenfold::detail

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace zenfold::detail {
+
 void open_text_output(text_output& out, int fd)
 {
     out.fd = fd;
@@ -91,3 +93,5 @@ bool write_text(text_output& out, const unsigned char* bytes, std::size_t n)
         return flush_text_output(out);
     return out.error == 0;
 }
+
+} // namespace zenfold::detail

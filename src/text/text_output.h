@@ -12,6 +12,8 @@
 
 #include <cstddef>
 
+namespace zenfold::detail {
+
 inline constexpr std::size_t OUTPUT_BUFFER = 4096;
 inline constexpr std::size_t FILE_OUTPUT_BUFFER = 64 * 1024;
 // Slack after the output buffer: a copy of a few bytes into it may move
@@ -49,3 +51,5 @@ bool write_text(text_output& out, const unsigned char* bytes, std::size_t n);
 // each time it fills (also to a terminal).
 bool write_bytes(text_output& out, const unsigned char* bytes, std::size_t n);
 bool flush_text_output(text_output& out);
+
+} // namespace zenfold::detail

@@ -1,6 +1,8 @@
 // The plain UTF-8 check, and the choice of check.
 #include "utf8_check.h"
 
+namespace zenfold::detail {
+
 
 static bool in(unsigned char b, unsigned char low, unsigned char high) { return b >= low && b <= high; }
 
@@ -79,3 +81,5 @@ bool utf8_valid(const unsigned char* p, std::size_t n, utf8_blocks_check check, 
         return utf8_tail_valid(p, n, zeros, high);
     return check(p, whole, zeros, high) && utf8_tail_valid(p + whole, n - whole, p + whole - UTF8_BLOCK, high);
 }
+
+} // namespace zenfold::detail

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace zenfold::detail {
+
 inline constexpr std::size_t UTF8_BLOCK = 32;
 
 // Checks the n bytes at p, n a multiple of UTF8_BLOCK, that follow the
@@ -29,3 +31,5 @@ std::size_t utf8_unfinished(const unsigned char* end);
 
 // Checks the n bytes at p whole, by check's blocks and then the tail.
 bool utf8_valid(const unsigned char* p, std::size_t n, utf8_blocks_check check, bool& high);
+
+} // namespace zenfold::detail

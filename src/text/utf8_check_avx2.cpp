@@ -7,6 +7,8 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+namespace zenfold::detail {
+
 #define CHECK_TARGET __attribute__((target("avx2")))
 
 namespace {
@@ -119,8 +121,14 @@ utf8_blocks_check utf8_blocks_avx2()
     return __builtin_cpu_supports("avx2") ? check_avx2 : nullptr;
 }
 
+} // namespace zenfold::detail
+
 #else
 
+namespace zenfold::detail {
+
 utf8_blocks_check utf8_blocks_avx2() { return nullptr; }
+
+} // namespace zenfold::detail
 
 #endif

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace zenfold::detail {
+
 #include "valid_codes.inc"
 
 constexpr bool valid_bit(const std::uint32_t* words, unsigned n) { return (words[n / 32] >> (n % 32) & 1u) != 0; }
@@ -44,3 +46,5 @@ constexpr bool cp932_whole_row(unsigned char lead)
 }
 // Whether every second byte (A1..FE) after an EUC-JP first byte A1..FE does.
 constexpr bool euc_whole_row(unsigned char first) { return valid_bits(EUC_0208[first - 0xa1], 0, 0xfe - 0xa1); }
+
+} // namespace zenfold::detail

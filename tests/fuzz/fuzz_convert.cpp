@@ -8,6 +8,8 @@
 #include "fuzz_support.h"
 #include "tables.h"
 
+using namespace zenfold::detail;
+
 // What the filter must write for raw, by the table lines of the two definition files.
 static std::string reference_output(const encoding& enc, const std::vector<wchar_t> zenkaku[3],
                                     const std::vector<wchar_t> hankaku[3], const std::string& raw, bool is_file,

@@ -6,6 +6,8 @@
 #include "fuzz_support.h"
 #include "tables.h"
 
+using namespace zenfold::detail;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 1 || size > 60000)

@@ -11,6 +11,8 @@
 
 #include "fuzz_support.h"
 
+using namespace zenfold::detail;
+
 // The code points of valid UTF-8 bytes; false for any other bytes.
 static bool code_points(const std::string& bytes, std::u32string& out)
 {

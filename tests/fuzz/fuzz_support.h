@@ -20,6 +20,8 @@
 #include "text_input.h"
 #include "text_output.h"
 
+using namespace zenfold::detail;
+
 // The tables a fuzz target loads and converts by.
 inline conversion_tables& test_tables()
 {
