@@ -44,10 +44,13 @@ target_link_options(zenfold_shared PRIVATE -Wl,--version-script=${PROJECT_SOURCE
 include(${PROJECT_SOURCE_DIR}/packaging/library.cmake)
 
 # Sets by name: the shared library finds them beside its own file, the
-# static one beside the executable, either else where they are installed.
+# static one beside the executable, either else where this build installs
+# them or where the Debian packages do (packed for /usr from a tree
+# configured for any prefix: packaging/package.cmake).
 target_compile_definitions(zenfold_shared PRIVATE ZENFOLD_SHARED_LIBRARY)
 foreach(library IN ITEMS zenfold_shared zenfold_static)
   target_compile_definitions(${library} PRIVATE
-                             ZENFOLD_INSTALLED_TABLES="${CMAKE_INSTALL_FULL_DATADIR}/zenfold/tables")
+                             ZENFOLD_INSTALLED_TABLES="${CMAKE_INSTALL_FULL_DATADIR}/zenfold/tables"
+                             ZENFOLD_PACKAGED_TABLES="/usr/${CMAKE_INSTALL_DATADIR}/zenfold/tables")
 endforeach()
 target_link_libraries(zenfold_shared PRIVATE ${CMAKE_DL_LIBS})

@@ -14,7 +14,10 @@
 #include "table_files.h"
 
 #ifndef ZENFOLD_INSTALLED_TABLES
-#define ZENFOLD_INSTALLED_TABLES "/usr/share/zenfold/tables"
+#define ZENFOLD_INSTALLED_TABLES "/usr/local/share/zenfold/tables"
+#endif
+#ifndef ZENFOLD_PACKAGED_TABLES
+#define ZENFOLD_PACKAGED_TABLES "/usr/share/zenfold/tables"
 #endif
 
 // The folder of the file the library is in: the shared library's own, or
@@ -38,7 +41,8 @@ static std::string own_folder()
 
 // Where the installed sets may be, in order: beside the library in lib/
 // or lib/<multiarch>/ (or the executable in bin/), wherever the
-// installation was moved; then where the build installs them.
+// installation was moved; then where the build installs them, and where
+// the Debian packages do.
 static std::vector<std::string> installed_places()
 {
     std::vector<std::string> places;
@@ -49,6 +53,8 @@ static std::vector<std::string> installed_places()
 #endif
     }
     places.emplace_back(ZENFOLD_INSTALLED_TABLES);
+    if (places.back() != ZENFOLD_PACKAGED_TABLES)
+        places.emplace_back(ZENFOLD_PACKAGED_TABLES);
     return places;
 }
 
@@ -66,6 +72,8 @@ int find_library_root(std::string& root, std::string* message)
     std::vector<std::string> places = installed_places();
     switch (find_sets_root(variable, places, root)) {
     case sets_root_found::found:
+        if (char real[PATH_MAX]; !(variable && *variable) && realpath(root.c_str(), real))
+            root = real; // shown without the steps up from lib/
         return ZENFOLD_OK;
     case sets_root_found::named_no_folder:
         return no_set(message, std::string("ZENFOLD_TABLES names no folder: ") + variable);
