@@ -7,6 +7,8 @@ set(ZENFOLD_LIBRARY_SOURCES
   ${PROJECT_SOURCE_DIR}/src/library/library_info.cpp
   ${PROJECT_SOURCE_DIR}/src/library/c_options.cpp
   ${PROJECT_SOURCE_DIR}/src/library/c_interface.cpp
+  ${PROJECT_SOURCE_DIR}/src/library/named_sets.cpp
+  ${PROJECT_SOURCE_DIR}/src/library/c_sets.cpp
   ${PROJECT_SOURCE_DIR}/src/library/c_converter.cpp
   ${PROJECT_SOURCE_DIR}/src/library/c_units.cpp)
 # The shared library exports the C interface alone (src/library/exports.map);
@@ -40,3 +42,15 @@ target_link_options(zenfold_shared PRIVATE -Wl,--version-script=${PROJECT_SOURCE
 
 # Install rules: packaging/library.cmake.
 include(${PROJECT_SOURCE_DIR}/packaging/library.cmake)
+
+# Sets by name: the shared library finds them beside its own file, the
+# static one beside the executable, either else where this build installs
+# them or where the Debian packages do (packed for /usr from a tree
+# configured for any prefix: packaging/package.cmake).
+target_compile_definitions(zenfold_shared PRIVATE ZENFOLD_SHARED_LIBRARY)
+foreach(library IN ITEMS zenfold_shared zenfold_static)
+  target_compile_definitions(${library} PRIVATE
+                             ZENFOLD_INSTALLED_TABLES="${CMAKE_INSTALL_FULL_DATADIR}/zenfold/tables"
+                             ZENFOLD_PACKAGED_TABLES="/usr/${CMAKE_INSTALL_DATADIR}/zenfold/tables")
+endforeach()
+target_link_libraries(zenfold_shared PRIVATE ${CMAKE_DL_LIBS})

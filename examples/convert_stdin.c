@@ -1,7 +1,8 @@
-/* convert_stdin SET_FOLDER [CODESET]: converts standard input to standard
- * output by the table set in SET_FOLDER (its zenkaku.def and hankaku.def,
- * read in CODESET, UTF-8 if none), keeping line ends and every byte that no
- * table character matches. */
+/* convert_stdin SET [CODESET]: converts standard input to standard output
+ * by the table set SET, read in CODESET (UTF-8 if none), keeping line ends
+ * and every byte that no table character matches. SET is the name of an
+ * installed set ("all", as zenfold-with takes it), or a folder given with a
+ * '/': one holding zenkaku.def and hankaku.def, or a set's. */
 #define _POSIX_C_SOURCE 200809L
 #include <errno.h>
 #include <stdio.h>
@@ -40,17 +41,22 @@ static int fail(const char* what, int error)
 int main(int argc, char** argv)
 {
     static unsigned char piece[64 * 1024];
+    zenfold_options options = ZENFOLD_OPTIONS_INIT;
+    char message[4096];
     zenfold_tables* tables;
     zenfold_converter* converter;
     int error;
 
     if (argc < 2 || argc > 3) {
-        fputs("usage: convert_stdin SET_FOLDER [CODESET]\n", stderr);
+        fputs("usage: convert_stdin SET [CODESET]\n", stderr);
         return 1;
     }
-    error = zenfold_tables_load(argv[1], argc == 3 ? argv[2] : "UTF-8", 3, &tables);
-    if (error != ZENFOLD_OK)
-        return fail(argv[1], error);
+    options.codeset = argc == 3 ? argv[2] : "UTF-8";
+    error = zenfold_tables_open_with(argv[1], &options, &tables, message, sizeof message);
+    if (error != ZENFOLD_OK) {
+        fprintf(stderr, "convert_stdin: %s: %s\n", argv[1], message);
+        return 1;
+    }
     error = zenfold_converter_new(tables, ZENFOLD_KEEP_LINE_ENDS, NULL, &converter);
     zenfold_tables_free(tables); /* the converter keeps the set */
     if (error != ZENFOLD_OK)

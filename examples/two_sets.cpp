@@ -1,7 +1,7 @@
 // two_sets [TABLES]: converts the same strings by two table sets at once,
 // each in a thread of its own: all (full-width to half-width) and wideall
-// (half-width to full-width), both UTF-8, from the folder TABLES
-// (/usr/share/zenfold/tables if none).
+// (half-width to full-width), both UTF-8, from the folder TABLES, else the
+// sets installed with the library, found by name.
 #include <zenfold/zenfold.hpp>
 
 #include <iostream>
@@ -34,16 +34,17 @@ void convert_texts(run& r, const zenfold::options& o)
 
 int main(int argc, char** argv)
 {
-    const std::string tables = argc > 1 ? argv[1] : "/usr/share/zenfold/tables";
+    const std::string tables = argc > 1 ? std::string(argv[1]) + "/" : "";
     zenfold::options o;
     o.table_lines = 3; // the third lines join ｶ and ﾞ into ガ
     std::vector<run> runs(2);
     runs[0].name = "all";
     runs[1].name = "wideall";
     for (run& r : runs) {
-        const std::string folder = tables + "/" + r.name + "/utf-8";
-        if (std::error_code e = zenfold::table_set::load(folder, o, r.set)) {
-            std::cerr << "two_sets: " << folder << ": " << e.message() << '\n';
+        const std::string set = tables + r.name; // a set's folder, given with a '/', or a name
+        std::string message;
+        if (std::error_code e = zenfold::table_set::open(set, o, r.set, message)) {
+            std::cerr << "two_sets: " << set << ": " << message << '\n';
             return 1;
         }
     }

@@ -15,7 +15,8 @@ execute_process(COMMAND "${zenfold_shlibdeps}" -O "${zenfold_shared_library}" WO
 if(NOT status EQUAL 0 OR NOT found MATCHES "shlibs:Depends=([^\n]+)")
   message(FATAL_ERROR "dpkg-shlibdeps found no dependencies of ${zenfold_shared_library}:\n${why}")
 endif()
-set(CPACK_DEBIAN_LIBZENFOLD1_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
+# The sets it finds by name are zenfold-data's.
+set(CPACK_DEBIAN_LIBZENFOLD1_PACKAGE_DEPENDS "${CMAKE_MATCH_1}, zenfold-data (= ${zenfold_version})")
 
 # The symbols control file: every name the library exports, mangled, with the
 # version the kept file gives it (a name it does not list, the package's).

@@ -1,9 +1,10 @@
 # The Debian packages of libzenfold beside zenfold: libzenfold1, the shared
 # library, and libzenfold-dev, what a program is built with, each of them the
-# component of that name (packaging/library.cmake). The commands, tables and
-# their documents are installed without a component ("Unspecified") and make
-# the package zenfold, as before; the commands hold the core themselves and
-# need no libzenfold1. Included by package.cmake before CPack.
+# component of that name (packaging/library.cmake). The commands and their
+# documents are installed without a component ("Unspecified") and make the
+# package zenfold, as before (the tables are zenfold-data's:
+# data-package.cmake); the commands hold the core themselves and need no
+# libzenfold1. Included by package.cmake before CPack.
 
 if(NOT ZENFOLD_SOVERSION EQUAL 1)
   message(FATAL_ERROR "libzenfold1 and packaging/libzenfold1.symbols are for libzenfold.so.1: "
@@ -94,5 +95,5 @@ if(ZENFOLD_DPKG_SHLIBDEPS AND ZENFOLD_DPKG_GENSYMBOLS)
          "set(zenfold_shared_library \"$<TARGET_FILE:zenfold_shared>\")\n"
          "include(\"${PROJECT_SOURCE_DIR}/packaging/library-control.cmake\")\n")
 else()
-  set(CPACK_DEBIAN_LIBZENFOLD1_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+  set(CPACK_DEBIAN_LIBZENFOLD1_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, ${zenfold_data_depends}")
 endif()

@@ -7,7 +7,6 @@ set(ZENFOLD_MAINTAINER "${ZENFOLD_PLACEHOLDER}" CACHE STRING
     "Maintainer of the Debian package, as: Name <address>")
 
 install(TARGETS zenfold RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/tables/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zenfold/tables)
 # Completion for bash, one script for both companion commands, under each
 # command's name in the folder bash-completion loads completions from.
 foreach(command IN ITEMS zenfold-with zenfold-tables)
@@ -83,21 +82,17 @@ string(REPLACE "\n" "\n " ZENFOLD_LICENSE_TEXT " ${license}")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# lintian: the table files' national encodings are overridden, and so is the
-# maintainer address, in the control file and the changelog, when it has no
-# mail domain (as the placeholder has none).
-set(ZENFOLD_MAINTAINER_OVERRIDE "")
+# lintian: the maintainer address is overridden, in the control file and
+# the changelog, when it has no mail domain (as the placeholder has none).
+# (The table files' national encodings are zenfold-data's:
+# data-package.cmake.)
 if(ZENFOLD_MAINTAINER MATCHES "<([^>]*@(localhost[^>]*|[^.>]*))>")
-  string(CONCAT ZENFOLD_MAINTAINER_OVERRIDE
-         "# The maintainer address is a placeholder until the project has a mail domain.\n"
-         "zenfold: bogus-mail-host Maintainer ${CMAKE_MATCH_1}\n"
-         "zenfold: bogus-mail-host-in-debian-changelog ${CMAKE_MATCH_1} *")
   set(zenfold_placeholder_address ${CMAKE_MATCH_1})
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/lintian-overrides.in
+                 ${PROJECT_BINARY_DIR}/packaging/lintian-overrides @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zenfold)
 endif()
-configure_file(${PROJECT_SOURCE_DIR}/packaging/lintian-overrides.in
-               ${PROJECT_BINARY_DIR}/packaging/lintian-overrides @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/packaging/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zenfold)
 
 find_program(ZENFOLD_DPKG_SHLIBDEPS dpkg-shlibdeps)
 set(CPACK_PACKAGE_NAME zenfold)
@@ -120,11 +115,14 @@ locale's encoding or one it tells from the text (UTF-8, Shift_JIS,
 EUC-JP), keeping every other byte, and zenfold-tables builds and checks
 tables of one's own.")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
+# The table sets are the package zenfold-data's (data-package.cmake), and
+# every package that reads them depends on it.
+set(zenfold_data_depends "zenfold-data (= ${PROJECT_VERSION})")
 if(ZENFOLD_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${zenfold_depends})
+  string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${zenfold_data_depends} ${zenfold_depends})
 else()
-  string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS libc6 ${zenfold_depends})
+  string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${zenfold_data_depends} libc6 ${zenfold_depends})
 endif()
 # What cpack reads before it packs (CPACK_PROJECT_CONFIG_FILE).
 set(zenfold_cpack_config "")
@@ -138,6 +136,8 @@ if(CMAKE_CROSSCOMPILING AND ZENFOLD_ARCH)
 endif()
 # The packages libzenfold1 and libzenfold-dev beside zenfold.
 include(${PROJECT_SOURCE_DIR}/packaging/library-package.cmake)
+# zenfold-data, the table sets, which the others depend on.
+include(${PROJECT_SOURCE_DIR}/packaging/data-package.cmake)
 # python3-zenfold, where the Python module is built.
 include(${PROJECT_SOURCE_DIR}/packaging/python-package.cmake)
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/packaging/cpack-project.cmake CONTENT "${zenfold_cpack_config}")

@@ -1,9 +1,9 @@
 # The Debian package python3-zenfold, the component of that name
 # (python/python-install.cmake): the module zenfold for Debian's python3,
 # which holds the conversion itself (the static library is linked in) and
-# takes the sets and zenfold-tables' package from zenfold of the same
-# version. Made where the module is built. Included by package.cmake after
-# library-package.cmake, before CPack.
+# takes the sets from zenfold-data and zenfold-tables' package from zenfold,
+# both of the same version. Made where the module is built. Included by
+# package.cmake after library-package.cmake, before CPack.
 
 if(NOT TARGET zenfold_python)
   return()
@@ -15,7 +15,7 @@ set(CPACK_DEBIAN_PYTHON3-ZENFOLD_PACKAGE_SECTION python)
 # python3 of that version names it; its C and C++ libraries come from
 # dpkg-shlibdeps, as for zenfold.
 math(EXPR zenfold_python_next "${ZENFOLD_PYTHON_MINOR} + 1")
-set(zenfold_python_depends "zenfold (= ${PROJECT_VERSION})" "python3 (>= 3.${ZENFOLD_PYTHON_MINOR}~)"
+set(zenfold_python_depends "zenfold (= ${PROJECT_VERSION})" "${zenfold_data_depends}" "python3 (>= 3.${ZENFOLD_PYTHON_MINOR}~)"
     "python3 (<< 3.${zenfold_python_next})")
 if(NOT ZENFOLD_DPKG_SHLIBDEPS)
   list(APPEND zenfold_python_depends libc6 libstdc++6)

@@ -95,7 +95,7 @@ TEST(Library, ErrorsAreOfTheLibrarysCategory)
 {
     const std::error_category& c = zenfold::category();
     EXPECT_STREQ(c.name(), "zenfold");
-    for (int e = ZENFOLD_ERROR_TABLES; e <= ZENFOLD_ERROR_TABLE_TEXT; ++e) {
+    for (int e = ZENFOLD_ERROR_TABLES; e <= ZENFOLD_ERROR_SET_ENCODING; ++e) {
         std::error_code code = static_cast<zenfold::error>(e);
         EXPECT_EQ(&code.category(), &c);
         EXPECT_EQ(code.value(), e);

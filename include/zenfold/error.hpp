@@ -20,6 +20,8 @@ enum class error {
     finished = ZENFOLD_ERROR_FINISHED,
     not_utf8 = ZENFOLD_ERROR_NOT_UTF8,
     table_text = ZENFOLD_ERROR_TABLE_TEXT,
+    no_set = ZENFOLD_ERROR_NO_SET,
+    set_encoding = ZENFOLD_ERROR_SET_ENCODING,
 };
 
 namespace detail {

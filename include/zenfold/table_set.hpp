@@ -42,6 +42,10 @@ namespace detail {
     return folder_size + o.encoding.size() + 256;
 }
 
+// Room beside that for a message about a set by name, which names the
+// folder of the sets and the sets in it.
+inline constexpr std::size_t sets_message_room = 8192;
+
 } // namespace detail
 
 // A loaded table set: cheap to copy, its tables shared and only read.
@@ -54,23 +58,34 @@ public:
     // zenfold_tables_load_explained writes it.
     [[nodiscard]] static std::error_code load(std::string_view folder, const options& o, table_set& out) noexcept
     {
-        return read(folder, {}, o, out, nullptr, true);
+        return read(folder, {}, o, out, nullptr, source::folder);
     }
     [[nodiscard]] static std::error_code load(std::string_view folder, const options& o, table_set& out,
                                               std::string& message) noexcept
     {
-        return read(folder, {}, o, out, &message, true);
+        return read(folder, {}, o, out, &message, source::folder);
+    }
+    // The set called name (or a folder, given with a '/'), as
+    // zenfold_tables_open finds it, its tables for o.encoding.
+    [[nodiscard]] static std::error_code open(std::string_view name, const options& o, table_set& out) noexcept
+    {
+        return read(name, {}, o, out, nullptr, source::name);
+    }
+    [[nodiscard]] static std::error_code open(std::string_view name, const options& o, table_set& out,
+                                              std::string& message) noexcept
+    {
+        return read(name, {}, o, out, &message, source::name);
     }
     // From the two files' bytes.
     [[nodiscard]] static std::error_code from_bytes(std::string_view zenkaku, std::string_view hankaku,
                                                     const options& o, table_set& out) noexcept
     {
-        return read(zenkaku, hankaku, o, out, nullptr, false);
+        return read(zenkaku, hankaku, o, out, nullptr, source::bytes);
     }
     [[nodiscard]] static std::error_code from_bytes(std::string_view zenkaku, std::string_view hankaku,
                                                     const options& o, table_set& out, std::string& message) noexcept
     {
-        return read(zenkaku, hankaku, o, out, &message, false);
+        return read(zenkaku, hankaku, o, out, &message, source::bytes);
     }
 
     [[nodiscard]] bool loaded() const noexcept { return tables_ != nullptr; }
@@ -104,18 +119,26 @@ public:
     }
 
 private:
-    // A set from a folder (first, the folder's name) or from two files'
-    // bytes (first and second).
+    enum class source { folder, name, bytes };
+
+    // A set from a folder or by name (first, the folder or name) or from
+    // two files' bytes (first and second).
     static std::error_code read(std::string_view first, std::string_view second, const options& o, table_set& out,
-                                std::string* message, bool folder) noexcept
+                                std::string* message, source from) noexcept
     {
         try {
-            std::string told(message ? detail::message_room(first.size(), o) : 0, '\0');
+            std::size_t room = message ? detail::message_room(first.size(), o) : 0;
+            if (message && from == source::name)
+                room += detail::sets_message_room;
+            std::string told(room, '\0');
             zenfold_options c = detail::c_options(o);
             zenfold_tables* t = nullptr;
-            int e = folder ? zenfold_tables_load_with(std::string(first).c_str(), &c, &t, told.data(), told.size())
-                           : zenfold_tables_from_bytes_with(first.data(), first.size(), second.data(), second.size(),
-                                                            &c, &t, told.data(), told.size());
+            int e = from == source::bytes
+                        ? zenfold_tables_from_bytes_with(first.data(), first.size(), second.data(), second.size(), &c,
+                                                         &t, told.data(), told.size())
+                    : from == source::name
+                        ? zenfold_tables_open_with(std::string(first).c_str(), &c, &t, told.data(), told.size())
+                        : zenfold_tables_load_with(std::string(first).c_str(), &c, &t, told.data(), told.size());
             std::shared_ptr<zenfold_tables> made;
             if (e == ZENFOLD_OK)
                 made.reset(t, zenfold_tables_free); // frees t if it throws

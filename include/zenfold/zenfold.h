@@ -39,7 +39,9 @@ enum zenfold_error {
     ZENFOLD_ERROR_MEMORY = 5,   /* out of memory */
     ZENFOLD_ERROR_FINISHED = 6, /* input after zenfold_finish, before zenfold_reset */
     ZENFOLD_ERROR_NOT_UTF8 = 7, /* code units given to a set not read as UTF-8 */
-    ZENFOLD_ERROR_TABLE_TEXT = 8 /* definition files whose table lines are not text in the codeset */
+    ZENFOLD_ERROR_TABLE_TEXT = 8, /* definition files whose table lines are not text in the codeset */
+    ZENFOLD_ERROR_NO_SET = 9,      /* no table set of that name, or no sets found (errno ENOENT) */
+    ZENFOLD_ERROR_SET_ENCODING = 10 /* a table set with no tables for the codeset's encoding (errno ENOENT) */
 };
 
 /* The table lines every shipped set is made for: the single, pair and
@@ -125,6 +127,41 @@ ZENFOLD_API int zenfold_tables_load_with(const char* folder, const zenfold_optio
 ZENFOLD_API int zenfold_tables_from_bytes_with(const void* zenkaku, size_t zenkaku_n, const void* hankaku,
                                                size_t hankaku_n, const zenfold_options* options,
                                                zenfold_tables** out, char* message, size_t message_n);
+
+/* The set called name, as zenfold-with finds it: in the folder that the
+ * environment variable ZENFOLD_TABLES names when it is set, else among the
+ * sets installed with the library (share/zenfold/tables beside its lib/
+ * folder, found from the library's own file wherever the installation was
+ * moved; else where the library was built to install them). A set holds a
+ * folder for each encoding ("utf-8", "cp932", "euc-jp", ...): the one of
+ * codeset ("UTF-8", "Shift_JIS", "eucJP", ...) is read, as
+ * zenfold_tables_load reads a folder, its three table lines. A name with a
+ * '/' is a folder: a set's, or one holding zenkaku.def itself, read in any
+ * codeset. ZENFOLD_ERROR_NO_SET when there is no set of that name (or no
+ * sets at all), ZENFOLD_ERROR_SET_ENCODING when the set has no folder for
+ * the codeset's encoding, ZENFOLD_ERROR_TABLES (errno ENOENT) for a folder
+ * given by path that is missing or holds no set, ZENFOLD_ERROR_ENCODING for
+ * a codeset the library does not know; or what zenfold_tables_load gives. */
+ZENFOLD_API int zenfold_tables_open(const char* name, const char* codeset, zenfold_tables** out);
+
+/* The same by options (the codeset and table lines are read), with its
+ * message as zenfold_tables_load_explained writes it, such as "set
+ * \"kana\" has no tables for encoding GBK; make them with zenfold-tables -e
+ * gbk" or "unknown set \"x\"; the sets in /usr/share/zenfold/tables are:
+ * all alpha ...". */
+ZENFOLD_API int zenfold_tables_open_with(const char* name, const zenfold_options* options, zenfold_tables** out,
+                                         char* message, size_t message_n);
+
+/* Called by zenfold_sets for each set, with its name and its encoding
+ * folders ("cp932", "euc-jp", "utf-8": sorted, a null pointer after the
+ * last), both valid for the call only. Returns 0 to go on; any other value
+ * ends the list early. */
+typedef int (*zenfold_set_visitor)(void* context, const char* name, const char* const* encodings);
+
+/* Lists the sets zenfold_tables_open finds by name, sorted by name:
+ * ZENFOLD_OK (whether or not the visitor ended it early), or
+ * ZENFOLD_ERROR_NO_SET when no folder of sets is found. */
+ZENFOLD_API int zenfold_sets(zenfold_set_visitor each, void* context);
 
 /* Frees a set; converters made from it keep it until they are freed. */
 ZENFOLD_API void zenfold_tables_free(zenfold_tables* tables);

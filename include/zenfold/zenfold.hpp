@@ -5,6 +5,7 @@
 // library's but the C calls. Needs C++20.
 #pragma once
 
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,54 @@ namespace zenfold {
     if (!e)
         e = converter::make(set, o, c);
     return e ? e : c.convert_all(input, out);
+}
+
+// One whole input by the set called name, found as table_set::open finds it.
+[[nodiscard]] inline std::error_code convert_by_name(std::string_view input, std::string_view name,
+                                                     const options& o, std::string& out) noexcept
+{
+    table_set set;
+    converter c;
+    std::error_code e = table_set::open(name, o, set);
+    if (!e)
+        e = converter::make(set, o, c);
+    return e ? e : c.convert_all(input, out);
+}
+
+// A set that table_set::open finds by name, and the encodings it has
+// tables for: its encoding folders ("cp932", "euc-jp", "utf-8").
+struct set_info {
+    std::string name;
+    std::vector<std::string> encodings;
+};
+
+// The sets table_set::open finds by name, sorted, into out (left as it
+// was on failure), as zenfold_sets lists them.
+[[nodiscard]] inline std::error_code sets(std::vector<set_info>& out) noexcept
+{
+    struct listing {
+        std::vector<set_info> found;
+        bool failed = false;
+    } listed;
+    auto each = [](void* context, const char* name, const char* const* encodings) noexcept -> int {
+        auto& l = *static_cast<listing*>(context);
+        try {
+            set_info set{name, {}};
+            for (; *encodings; ++encodings)
+                set.encodings.emplace_back(*encodings);
+            l.found.push_back(std::move(set));
+            return 0;
+        } catch (const std::bad_alloc&) {
+            l.failed = true;
+            return 1;
+        }
+    };
+    int e = zenfold_sets(each, &listed);
+    if (e == ZENFOLD_OK && listed.failed)
+        return error::memory;
+    if (e == ZENFOLD_OK)
+        out = std::move(listed.found);
+    return detail::code(e);
 }
 
 // "utf-8", "cp932" or "euc-jp", or none when the bytes do not tell.

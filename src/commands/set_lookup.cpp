@@ -1,109 +1,68 @@
-// The sets' root, set folders and encoding folders.
-#include "codeset_names.h"
+// The sets' root, set folders and encoding folders, found by the core's
+// set_folders and reported in zenfold-with's words.
 #include "set_lookup.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
-#include "encoding.h"
 #include "messages.h"
+#include "set_folders.h"
 
 using namespace zenfold::detail;
 
-static bool is_folder(const char* path)
+// Copies text into out; false when it does not fit.
+static bool copy_path(char (&out)[PATH_MAX], const std::string& text)
 {
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-static bool join(char (&out)[PATH_MAX], const char* folder, const char* name)
-{
-    int n = std::snprintf(out, sizeof out, "%s/%s", folder, name);
-    return n >= 0 && (std::size_t)n < sizeof out;
+    if (text.size() >= sizeof out)
+        return false;
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return true;
 }
 
 // The root of the sets: ZENFOLD_TABLES, else share/zenfold/tables beside
 // the installation this executable belongs to, else the checkout's tables/.
-static bool find_root(char (&root)[PATH_MAX])
+static bool find_root(std::string& root)
 {
-    if (const char* variable = std::getenv("ZENFOLD_TABLES"); variable && *variable) {
-        int n = std::snprintf(root, sizeof root, "%s", variable);
-        if (n < 0 || (std::size_t)n >= sizeof root || !is_folder(root)) {
-            say({"ZENFOLD_TABLES names no folder: ", variable});
-            return false;
-        }
-        return true;
-    }
+    const char* variable = std::getenv("ZENFOLD_TABLES");
     char self[PATH_MAX];
     char* here = realpath("/proc/self/exe", self) ? self : nullptr;
+    std::vector<std::string> places;
     if (here) {
         *std::strrchr(here, '/') = 0;
-        if (join(root, here, "../share/zenfold/tables") && is_folder(root))
-            return true;
+        places.push_back(std::string(here) + "/../share/zenfold/tables");
     }
-    if (const char* checkout = checkout_tables(); checkout && is_folder(checkout)) {
-        std::snprintf(root, sizeof root, "%s", checkout);
+    if (const char* checkout = checkout_tables())
+        places.emplace_back(checkout);
+    switch (find_sets_root(variable, places, root)) {
+    case sets_root_found::found:
         return true;
+    case sets_root_found::named_no_folder:
+        say({"ZENFOLD_TABLES names no folder: ", variable});
+        return false;
+    case sets_root_found::none:
+        break;
     }
     say({"no table sets beside ", here ? here : "this command", "; name their folder in ZENFOLD_TABLES"});
     return false;
-}
-
-// The names of the folders in folder, sorted; with encodings_only, only
-// those named as an encoding's folder is.
-static std::vector<std::string> subfolders(const char* folder, bool encodings_only)
-{
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder);
-    if (!dir)
-        return names;
-    while (dirent* entry = readdir(dir)) {
-        char path[PATH_MAX];
-        char encoding_folder[CODESET_FOLDER_SIZE];
-        if (entry->d_name[0] == '.' || !join(path, folder, entry->d_name) || !is_folder(path))
-            continue;
-        if (encodings_only && !(codeset_folder(entry->d_name, encoding_folder) &&
-                                std::strcmp(encoding_folder, entry->d_name) == 0))
-            continue;
-        names.emplace_back(entry->d_name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A folder given by path: a plain folder when it holds zenkaku.def, a set
 // folder when it holds encoding folders.
 static bool find_folder(const char* name, table_set& set)
 {
-    if (!is_folder(name)) {
+    given_folder kind = classify_folder(name);
+    if (kind == given_folder::missing) {
         say({"no folder \"", name, "\""});
         return false;
     }
     std::snprintf(set.path, sizeof set.path, "%s", name);
-    char zenkaku[PATH_MAX];
-    struct stat st;
-    if (join(zenkaku, name, "zenkaku.def") && stat(zenkaku, &st) == 0) {
-        int fd = open(zenkaku, O_RDONLY | O_CLOEXEC);
-        set.plain = fd >= 0 && S_ISREG(st.st_mode);
-        if (fd >= 0)
-            close(fd);
-    } else {
-        set.plain = false;
-        if (!subfolders(name, true).empty())
-            return true;
-    }
-    if (!set.plain)
+    set.plain = kind == given_folder::plain;
+    if (kind == given_folder::empty)
         say({name, " holds no table set (no zenkaku.def, no encoding folders)"});
-    return set.plain;
+    return kind != given_folder::empty;
 }
 
 bool find_table_set(const char* name, table_set& set)
@@ -111,15 +70,16 @@ bool find_table_set(const char* name, table_set& set)
     set.name = name;
     if (std::strchr(name, '/'))
         return find_folder(name, set);
-    char root[PATH_MAX];
+    std::string root;
     if (!find_root(root))
         return false;
     set.plain = false;
-    if (name[0] == '.' || !join(set.path, root, name) || !is_folder(set.path)) {
+    std::string path;
+    if (!find_named_set(root, name, path) || !copy_path(set.path, path)) {
         std::string sets;
         for (const std::string& each : subfolders(root, false))
             sets += " " + each;
-        say({"unknown set \"", name, "\"; the sets in ", root, " are:", sets.empty() ? " none" : sets.c_str()});
+        say({"unknown set \"", name, "\"; the sets in ", root.c_str(), " are:", sets.empty() ? " none" : sets.c_str()});
         return false;
     }
     return true;
@@ -132,7 +92,8 @@ bool tables_for_encoding(const table_set& set, const char* encoding_folder, cons
         std::snprintf(folder, sizeof folder, "%s", set.path);
         return true;
     }
-    if (join(folder, set.path, encoding_folder) && is_folder(folder))
+    std::string found;
+    if (set_encoding_folder(set.path, encoding_folder, found) && copy_path(folder, found))
         return true;
     say({prefix, "set \"", set.name, "\" has no tables for encoding ", encoding_shown,
          "; make them with zenfold-tables -e ", encoding_folder});
@@ -141,15 +102,13 @@ bool tables_for_encoding(const table_set& set, const char* encoding_folder, cons
 
 int list_sets()
 {
-    char root[PATH_MAX];
+    std::string root;
     if (!find_root(root))
         return 2;
     for (const std::string& set : subfolders(root, false)) {
         std::string line = set;
-        char path[PATH_MAX];
-        if (join(path, root, set.c_str()))
-            for (const std::string& folder : subfolders(path, false))
-                line += " " + folder;
+        for (const std::string& folder : subfolders(root + "/" + set, false))
+            line += " " + folder;
         std::printf("%s\n", line.c_str());
     }
     return std::fflush(stdout) == 0 ? 0 : 1;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "c_options.h"
+#include "named_sets.h"
 #include "table_set.h"
 
 namespace zenfold::detail {
@@ -90,6 +91,16 @@ static auto from_folder(const char* folder)
     };
 }
 
+// The set called name, found as zenfold-with finds it.
+static auto from_name(const char* name)
+{
+    return [=](const set_options& o, std::shared_ptr<const set_data>& data, std::string* text) {
+        std::string folder;
+        int e = find_set_tables(name, o.codeset, folder, text);
+        return e != ZENFOLD_OK ? e : load_set(folder, o, data, text);
+    };
+}
+
 static auto from_bytes(const void* zenkaku, size_t zenkaku_n, const void* hankaku, size_t hankaku_n)
 {
     std::string_view z(static_cast<const char*>(zenkaku), zenkaku ? zenkaku_n : 0);
@@ -150,6 +161,18 @@ int zenfold_tables_from_bytes_with(const void* zenkaku, size_t zenkaku_n, const 
 {
     return new_tables(bytes_given(zenkaku, zenkaku_n, hankaku, hankaku_n), given_options(options), out, message,
                       message_n, from_bytes(zenkaku, zenkaku_n, hankaku, hankaku_n));
+}
+
+int zenfold_tables_open(const char* name, const char* codeset, zenfold_tables** out)
+{
+    return new_tables(name && codeset, codeset_and_lines(codeset, ZENFOLD_DEFAULT_TABLE_LINES), out, nullptr, 0,
+                      from_name(name));
+}
+
+int zenfold_tables_open_with(const char* name, const zenfold_options* options, zenfold_tables** out, char* message,
+                             size_t message_n)
+{
+    return new_tables(name != nullptr, given_options(options), out, message, message_n, from_name(name));
 }
 
 void zenfold_tables_free(zenfold_tables* tables) { delete tables; }

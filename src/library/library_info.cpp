@@ -33,6 +33,10 @@ const char* zenfold_strerror(int error)
         return "code units need a set read as UTF-8";
     case ZENFOLD_ERROR_TABLE_TEXT:
         return "the table set's definition files are not text in its encoding";
+    case ZENFOLD_ERROR_NO_SET:
+        return "no table set of that name";
+    case ZENFOLD_ERROR_SET_ENCODING:
+        return "the table set has no tables for the encoding";
     }
     return "unknown error";
 }
