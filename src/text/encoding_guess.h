@@ -64,10 +64,12 @@ inline bool reads_as_text(const guess_reading& r) { return r.invalid * GUESS_NOI
 // two thirds, of those characters are of EUC-JP's rows of symbols,
 // full-width letters and kana (ＡＢＣ, カナ, あい), which half-width kana
 // text makes only with its punctuation and small kana at every other byte.
-// Only where no reading is valid, the same among the readings that hold
-// text with stray bytes (reads_as_text), when one clearly wins. A character
-// cut at the end of the bytes read counts against none (end_guess_input
-// makes it a fault at the end of the input).
+// UTF-8 of long characters with a stray byte (at most one invalid byte
+// among eight characters above 0x7F) is unknown even where another
+// reading is valid. Only where no reading is valid, the same among the
+// readings that hold text with stray bytes (reads_as_text), when one
+// clearly wins. A character cut at the end of the bytes read counts
+// against none (end_guess_input makes it a fault at the end of the input).
 guessed_encoding guess_from(const guess_counts& counts);
 guessed_encoding guess_encoding(const unsigned char* p, std::size_t n);
 
