@@ -51,8 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     o.keep_line_ends = selector & 0x80;
     o.table_lines = selector & 0x04 ? 3 : 2;
     zenfold::table_set set;
-    if (zenfold::table_set::from_bytes(parts[0], parts[1], o, set))
+    // Definition files whose table lines are no text in the encoding are refused.
+    if (std::error_code e = zenfold::table_set::from_bytes(parts[0], parts[1], o, set)) {
+        if (e == zenfold::error::table_text)
+            return 0;
         std::abort();
+    }
     const std::string& text = parts[2];
     std::string whole;
     for (int k = 0; k < stream_kernel_count(); ++k) {
