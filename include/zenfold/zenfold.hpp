@@ -20,16 +20,26 @@
 
 namespace zenfold {
 
+namespace detail {
+
+// One whole input by a loaded set, its output appended to out.
+[[nodiscard]] inline std::error_code convert_whole(const table_set& set, std::string_view input, const options& o,
+                                                   std::string& out) noexcept
+{
+    converter c;
+    std::error_code e = converter::make(set, o, c);
+    return e ? e : c.convert_all(input, out);
+}
+
+} // namespace detail
+
 // One whole input by the set in folder, its output appended to out.
 [[nodiscard]] inline std::error_code convert(std::string_view input, std::string_view folder, const options& o,
                                              std::string& out) noexcept
 {
     table_set set;
-    converter c;
     std::error_code e = table_set::load(folder, o, set);
-    if (!e)
-        e = converter::make(set, o, c);
-    return e ? e : c.convert_all(input, out);
+    return e ? e : detail::convert_whole(set, input, o, out);
 }
 
 // One whole input by the set called name, found as table_set::open finds it.
@@ -37,11 +47,8 @@ namespace zenfold {
                                                      const options& o, std::string& out) noexcept
 {
     table_set set;
-    converter c;
     std::error_code e = table_set::open(name, o, set);
-    if (!e)
-        e = converter::make(set, o, c);
-    return e ? e : c.convert_all(input, out);
+    return e ? e : detail::convert_whole(set, input, o, out);
 }
 
 // A set that table_set::open finds by name, and the encodings it has
