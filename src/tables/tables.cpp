@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
 #include <memory>
 #include <new>
+#include <unistd.h>
 
 #include "cp932_twins.h"
 #include "line_reader.h"
@@ -55,21 +57,21 @@ static void clear_table(line_buffer table[TABLE_LINES])
 
 int load_table(const char* name, line_buffer table[TABLE_LINES], const encoding& enc, int lines)
 {
-    clear_table(table);
-    auto owned = std::make_unique_for_overwrite<text_input>(); // its buffer is too large for a small stack
-    text_input& file = *owned;
-    if (!open_text_file(file, name, &enc))
-        return errno == ENOENT ? 0 : errno;
-    table_places places;
-    read_table_lines(file, table, enc, lines, places);
-    close_text_input(file);
-    return file.error;
+    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        int error = errno;
+        clear_table(table);
+        return error == ENOENT ? 0 : error;
+    }
+    int error = read_table(fd, table, enc, lines);
+    close(fd);
+    return error;
 }
 
 int read_table(int fd, line_buffer table[TABLE_LINES], const encoding& enc, int lines, table_places* places)
 {
     clear_table(table);
-    auto owned = std::make_unique_for_overwrite<text_input>();
+    auto owned = std::make_unique_for_overwrite<text_input>(); // its buffer is too large for a small stack
     text_input& file = *owned;
     open_text_input(file, fd, &enc);
     table_places found;
