@@ -22,6 +22,8 @@ enum class error {
     table_text = ZENFOLD_ERROR_TABLE_TEXT,
     no_set = ZENFOLD_ERROR_NO_SET,
     set_encoding = ZENFOLD_ERROR_SET_ENCODING,
+    invalid_input = ZENFOLD_ERROR_INVALID_INPUT,
+    output_full = ZENFOLD_ERROR_OUTPUT_FULL,
 };
 
 namespace detail {

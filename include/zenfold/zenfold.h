@@ -41,8 +41,23 @@ enum zenfold_error {
     ZENFOLD_ERROR_NOT_UTF8 = 7, /* code units given to a set not read as UTF-8 */
     ZENFOLD_ERROR_TABLE_TEXT = 8, /* definition files whose table lines are not text in the codeset */
     ZENFOLD_ERROR_NO_SET = 9,      /* no table set of that name, or no sets found (errno ENOENT) */
-    ZENFOLD_ERROR_SET_ENCODING = 10 /* a table set with no tables for the codeset's encoding (errno ENOENT) */
+    ZENFOLD_ERROR_SET_ENCODING = 10, /* a table set with no tables for the codeset's encoding (errno ENOENT) */
+    ZENFOLD_ERROR_INVALID_INPUT = 11, /* input that is no text in the codeset, under ZENFOLD_INVALID_STOP */
+    ZENFOLD_ERROR_OUTPUT_FULL = 12    /* the caller's room ran out: call again with more */
 };
+
+/* What a converter does with input that is no text in its set's codeset
+ * (a byte that begins no character, a character cut short, a code that no
+ * character takes): ZENFOLD_INVALID_PASS writes it as it is, without
+ * looking for it (the default, and the fastest); ZENFOLD_INVALID_STOP
+ * writes what came before it and stops with ZENFOLD_ERROR_INVALID_INPUT;
+ * ZENFOLD_INVALID_REPLACE writes the replacement in its place. Both look
+ * for it by the same reading as the conversion, and count what they find
+ * (zenfold_converter_invalid). One invalid sequence is, in UTF-8, the
+ * longest start of a character that no byte finishes (at most three
+ * bytes: E3 81 before 'A' is one), elsewhere a byte that begins no
+ * character, or the whole of a code that no character takes. */
+enum zenfold_invalid { ZENFOLD_INVALID_PASS = 0, ZENFOLD_INVALID_STOP = 1, ZENFOLD_INVALID_REPLACE = 2 };
 
 /* The table lines every shipped set is made for: the single, pair and
  * joined lines. 2 leaves the joined pairs out. */
@@ -65,9 +80,13 @@ typedef struct zenfold_options {
     int table_lines;     /* 3 or 2; 0: ZENFOLD_DEFAULT_TABLE_LINES */
     int line_ends;       /* ZENFOLD_KEEP_LINE_ENDS (0) or ZENFOLD_CRLF */
     const char* kernel;  /* a name from zenfold_kernels; null or "": the fastest */
+    int invalid;         /* ZENFOLD_INVALID_PASS (0), _STOP or _REPLACE */
+    const char* replacement; /* _REPLACE: the bytes written for each invalid sequence (none when
+                                replacement_n is 0); null: U+FFFD in UTF-8, "?" in other codesets */
+    size_t replacement_n;
 } zenfold_options;
 
-#define ZENFOLD_OPTIONS_INIT {sizeof(zenfold_options), NULL, 0, ZENFOLD_KEEP_LINE_ENDS, NULL}
+#define ZENFOLD_OPTIONS_INIT {sizeof(zenfold_options), NULL, 0, ZENFOLD_KEEP_LINE_ENDS, NULL, ZENFOLD_INVALID_PASS, NULL, 0}
 
 typedef struct zenfold_tables zenfold_tables;
 typedef struct zenfold_converter zenfold_converter;
@@ -188,10 +207,39 @@ ZENFOLD_API int zenfold_finish(zenfold_converter* converter, zenfold_sink sink, 
 /* Makes the converter start a new input, whatever the old one left. */
 ZENFOLD_API void zenfold_reset(zenfold_converter* converter);
 
+/* Converts from the caller's input into the caller's buffer, as iconv(3)
+ * does: takes bytes from *in (*in_left of them) and writes to *out (room
+ * for *out_left), advancing both pointers and lessening both counts by
+ * what it took and wrote. last: whether the input ends with these bytes.
+ * Returns ZENFOLD_OK when it took all the input given and wrote all that
+ * is ready (with last, the whole output: the converter then takes a new
+ * input after zenfold_reset); ZENFOLD_ERROR_OUTPUT_FULL when the room ran
+ * out first: call again with room, and the input not taken (what is left
+ * in *in), for the rest. A converter may take input whose output it has
+ * not yet written (at most that of 64 KiB of input); it writes it first on
+ * the next call. No byte is lost or written twice, whatever the rooms and
+ * pieces. Not to be mixed with zenfold_convert and zenfold_finish within
+ * one input. */
+ZENFOLD_API int zenfold_convert_buffer(zenfold_converter* converter, const char** in, size_t* in_left, char** out,
+                                       size_t* out_left, int last);
+
+/* The room the whole input [in, in + n) needs, as a new input (the
+ * converter is reset before and after): into *out_n. */
+ZENFOLD_API int zenfold_convert_measure(zenfold_converter* converter, const void* in, size_t n, size_t* out_n);
+
 /* Converts the whole input [in, in + n) into a new buffer (malloc'd, its
  * length in *out_n, and a 0 byte after it, for the caller to free). An
  * output larger than the memory left is ZENFOLD_ERROR_MEMORY. */
 ZENFOLD_API int zenfold_convert_all(zenfold_converter* converter, const void* in, size_t n, char** out, size_t* out_n);
+
+/* What the converter found of invalid input since its input began (its
+ * last reset), under ZENFOLD_INVALID_STOP or _REPLACE (under _PASS it does
+ * not look: all 0): how many invalid sequences, and where the first began
+ * (the one it stopped at, under _STOP): its byte offset in the input and
+ * its line (1 for the first; a line ends with a line feed). Each pointer
+ * may be null; with no invalid sequence, all are 0. */
+ZENFOLD_API int zenfold_converter_invalid(const zenfold_converter* converter, unsigned long long* count,
+                                          unsigned long long* first_offset, unsigned long long* first_line);
 
 /* Text as code units: a Python str's forms (PEP 393), width 1 (Latin-1),
  * 2 (UCS-2) or 4 (UCS-4), each unit one code point. Converted by a UTF-8

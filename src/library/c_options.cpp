@@ -33,6 +33,13 @@ int read_c_options(const zenfold_options* given, set_options& o)
         o.line_ends = known.line_ends;
     if (holds(given->size, offsetof(zenfold_options, kernel), sizeof known.kernel) && known.kernel)
         o.kernel = known.kernel;
+    if (holds(given->size, offsetof(zenfold_options, invalid), sizeof known.invalid))
+        o.invalid = known.invalid;
+    if (holds(given->size, offsetof(zenfold_options, replacement_n), sizeof known.replacement_n) &&
+        known.replacement) {
+        o.default_replacement = false;
+        o.replacement.assign(known.replacement, known.replacement_n);
+    }
     return ZENFOLD_OK;
 }
 

@@ -37,6 +37,10 @@ const char* zenfold_strerror(int error)
         return "no table set of that name";
     case ZENFOLD_ERROR_SET_ENCODING:
         return "the table set has no tables for the encoding";
+    case ZENFOLD_ERROR_INVALID_INPUT:
+        return "the input is not text in the encoding";
+    case ZENFOLD_ERROR_OUTPUT_FULL:
+        return "the output buffer is full";
     }
     return "unknown error";
 }

@@ -49,6 +49,9 @@ struct set_options {
     int table_lines = ZENFOLD_DEFAULT_TABLE_LINES;
     int line_ends = ZENFOLD_KEEP_LINE_ENDS;
     std::string kernel; // empty: the fastest this processor runs
+    int invalid = ZENFOLD_INVALID_PASS;
+    bool default_replacement = true; // U+FFFD in UTF-8, else "?"
+    std::string replacement;         // the caller's, where default_replacement is false
 };
 
 // What f returns, or for an exception out of f, out_of_memory (for
