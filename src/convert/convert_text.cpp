@@ -42,10 +42,13 @@ bool convert_text(text_converter& c, text_input& in, text_output& out)
     in.raw = c.keep_line_ends;
     out.raw = c.keep_line_ends;
     in.enc = &c.enc;
-    if (c.by_stream && !out.is_terminal)
+    if (c.by_stream && !out.is_terminal) {
+        c.stream->close_output = c.close_output;
         return convert_stream(*c.stream, in, out);
+    }
     if (!c.lines)
         c.lines = std::make_unique<line_buffers>();
+    c.lines->close_output = c.close_output;
     return convert_lines(*c.lines, *c.tables, in, out, c.enc);
 }
 

@@ -24,6 +24,9 @@ struct text_converter {
     bool by_stream = false;                // the byte-level path takes the set
     std::unique_ptr<stream_conversion> stream;
     std::unique_ptr<line_buffers> lines;   // made when the line loop first runs
+    // false: the end of the input given is only a stop, more text follows
+    // it: in text mode no line ends close it.
+    bool close_output = true;
 };
 
 // Loads the first table_lines lines (2 or 3) of zenkaku.def and

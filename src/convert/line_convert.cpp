@@ -40,13 +40,13 @@ bool convert_lines(line_buffers& b, const conversion_tables& t, text_input& in, 
         if (left != 0)
             input_line[0] = input_line[taken];
         std::size_t n = encode_line(enc, b.output_line, converted, output_bytes);
-        if (status == READ_OK || (status == READ_EOF && !out.raw))
+        if (status == READ_OK || (status == READ_EOF && !out.raw && b.close_output))
             output_bytes[n++] = '\n';
         if (!write_text(out, output_bytes, n))
             return false;
     }
     static const unsigned char closing_line_end[1] = {'\n'};
-    return out.raw || write_text(out, closing_line_end, 1);
+    return out.raw || !b.close_output || write_text(out, closing_line_end, 1);
 }
 
 } // namespace zenfold::detail

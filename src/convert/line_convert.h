@@ -18,6 +18,9 @@ struct line_buffers {
     wchar_t input_line[PART_CAPACITY];
     wchar_t output_line[2 * PART_CAPACITY];
     unsigned char output_bytes[2 * PART_CAPACITY * MAX_CHAR_BYTES + 1];
+    // false: the input's end is only a stop, text follows it (the last
+    // line gets no line feed of its own, and nothing closes the output).
+    bool close_output = true;
 };
 
 // Converts the rest of in to out line by line, each line followed by a line

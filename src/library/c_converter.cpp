@@ -92,6 +92,21 @@ int zenfold_finish(zenfold_converter* converter, zenfold_sink sink, void* contex
     return convert_input(*converter, {}, false, sink, context);
 }
 
+int zenfold_converter_invalid(const zenfold_converter* converter, unsigned long long* count,
+                              unsigned long long* first_offset, unsigned long long* first_line)
+{
+    if (!converter)
+        return ZENFOLD_ERROR_ARGUMENT;
+    const invalid_found& found = converter->pieces.found;
+    if (count)
+        *count = found.count;
+    if (first_offset)
+        *first_offset = found.first_offset;
+    if (first_line)
+        *first_line = found.first_line;
+    return ZENFOLD_OK;
+}
+
 void zenfold_reset(zenfold_converter* converter)
 {
     if (converter)

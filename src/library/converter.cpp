@@ -1,9 +1,8 @@
 // A converter: input in pieces split anywhere, output to the caller's sink.
 //
-// The byte-level path takes pieces as they come: what a character, a CR LF
-// or a joined pair cut at a piece's end needs waits in the input buffer.
-// The line loop, which the few sets the byte-level path cannot serve take,
-// is given whole lines; the rest of a piece waits for its line feed.
+// The pieces go to the core's conversion of pieces, which waits for what a
+// character, a line or a joined pair cut at a piece's end needs, and
+// applies the converter's policy for invalid input.
 #include "converter.h"
 
 #include <cerrno>
@@ -27,19 +26,26 @@ static int deliver(const text_output& out, const unsigned char* block, std::size
 // Starts a new input and output.
 static void restart(zenfold_converter& c)
 {
-    open_memory_input(c.in, &c.conversion.enc);
+    start_pieces(c.pieces, c.conversion);
     open_text_output(c.out, -1);
     c.out.capacity = FILE_OUTPUT_BUFFER;
     c.out.sink = deliver;
     c.out.sink_context = &c;
-    c.line_rest.clear();
     c.finished = false;
-    restart_stream(*c.conversion.stream);
+}
+
+// The replacement of invalid input that o asks for, in enc.
+static std::string replacement(const set_options& o, const encoding& enc)
+{
+    if (!o.default_replacement)
+        return o.replacement;
+    return enc.kind == encoding_kind::utf8 ? "\xEF\xBF\xBD" : "?";
 }
 
 int make_converter(const zenfold_tables* tables, const set_options& o, zenfold_converter** out)
 {
     if (!tables || !tables->data || !out || (o.line_ends != ZENFOLD_KEEP_LINE_ENDS && o.line_ends != ZENFOLD_CRLF) ||
+        o.invalid < ZENFOLD_INVALID_PASS || o.invalid > ZENFOLD_INVALID_REPLACE ||
         !stream_kernel_usable(o.kernel.c_str()))
         return ZENFOLD_ERROR_ARGUMENT;
     try {
@@ -47,6 +53,8 @@ int make_converter(const zenfold_tables* tables, const set_options& o, zenfold_c
         c->set = tables->data;
         prepare_converter(c->conversion, c->set->tables, c->set->enc, o.line_ends == ZENFOLD_KEEP_LINE_ENDS,
                           o.kernel.c_str());
+        c->pieces.action = static_cast<invalid_action>(o.invalid);
+        c->pieces.replacement = replacement(o, c->set->enc);
         restart(*c);
         *out = c.release();
         return ZENFOLD_OK;
@@ -55,53 +63,29 @@ int make_converter(const zenfold_tables* tables, const set_options& o, zenfold_c
     }
 }
 
-// Converts the memory input as far as it goes and gives the output to the
-// sink. Returns ZENFOLD_ERROR_WRITE, errno set to the sink's value, once a
-// write has failed (then and after, until reset).
-static int run(zenfold_converter& c)
-{
-    bool ok = c.out.error == 0 && convert_text(c.conversion, c.in, c.out) && flush_text_output(c.out);
-    if (ok)
-        return ZENFOLD_OK;
-    errno = c.out.error != 0 ? c.out.error : EIO;
-    return ZENFOLD_ERROR_WRITE;
-}
-
-// The line loop: the whole lines of rest + piece now, the rest after them
-// when more input or the end comes.
-static int run_lines(zenfold_converter& c, std::string_view piece, bool more)
-{
-    std::size_t last = more ? piece.rfind('\n') : piece.size() - 1;
-    if (more && last == std::string_view::npos) {
-        c.line_rest.append(piece);
-        return ZENFOLD_OK;
-    }
-    c.line_rest.append(piece.substr(0, last + 1));
-    give_text_input(c.in, reinterpret_cast<const unsigned char*>(c.line_rest.data()), c.line_rest.size(), more);
-    int e = run(c);
-    c.line_rest.assign(piece.substr(last + 1));
-    return e;
-}
-
 // The next piece of the input (more: whether another may follow), its
-// output to sink. Throws std::bad_alloc, and a thread's cancellation.
+// output to sink. Returns ZENFOLD_ERROR_WRITE, errno set to the sink's
+// value, once a write has failed (then and after, until reset). Throws
+// std::bad_alloc, and a thread's cancellation.
 static int convert_piece(zenfold_converter& c, std::string_view piece, bool more, zenfold_sink sink, void* context)
 {
     if (c.finished)
         return ZENFOLD_ERROR_FINISHED;
     c.sink = sink;
     c.context = context;
-    int e;
-    if (c.conversion.by_stream) {
-        give_text_input(c.in, reinterpret_cast<const unsigned char*>(piece.data()), piece.size(), more);
-        e = run(c);
-    } else {
-        e = run_lines(c, piece, more);
-    }
+    piece_end end = piece_end::write_failed;
+    if (c.out.error == 0)
+        end = convert_pieces(c.conversion, c.pieces, c.out, reinterpret_cast<const unsigned char*>(piece.data()),
+                             piece.size(), more);
+    bool flushed = flush_text_output(c.out);
     c.finished = !more;
     c.sink = nullptr;
     c.context = nullptr;
-    return e;
+    if (end == piece_end::write_failed || !flushed) {
+        errno = c.out.error != 0 ? c.out.error : EIO;
+        return ZENFOLD_ERROR_WRITE;
+    }
+    return end == piece_end::invalid ? ZENFOLD_ERROR_INVALID_INPUT : ZENFOLD_OK;
 }
 
 int convert_input(zenfold_converter& c, std::string_view piece, bool more, zenfold_sink sink, void* context)

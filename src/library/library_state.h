@@ -10,8 +10,8 @@
 
 #include "convert_text.h"
 #include "encoding.h"
+#include "piece_convert.h"
 #include "tables.h"
-#include "text_input.h"
 #include "text_output.h"
 #include "unit_convert.h"
 
@@ -33,9 +33,8 @@ struct zenfold_tables {
 struct zenfold_converter {
     std::shared_ptr<const zenfold::detail::set_data> set;
     zenfold::detail::text_converter conversion;
-    zenfold::detail::text_input in;   // from memory, a piece at a time
+    zenfold::detail::piece_conversion pieces; // the input, from memory a piece at a time
     zenfold::detail::text_output out; // to the caller's sink, through deliver
-    std::string line_rest;    // line loop: the input after the last line feed given
     bool finished = false;
     zenfold_sink sink = nullptr; // the sink of the call under way, and its context
     void* context = nullptr;

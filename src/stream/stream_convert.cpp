@@ -174,7 +174,7 @@ bool convert_stream(stream_conversion& c, text_input& in, text_output& out)
         }
     }
     c.input_started = false;
-    if (!c.scan->crlf)
+    if (!c.scan->crlf || !c.close_output)
         return true;
     return write_bytes(out, line_end, 2) && write_bytes(out, line_end, 2);
 }

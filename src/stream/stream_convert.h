@@ -33,6 +33,9 @@ struct stream_conversion {
     // bytes: one character, or more where joined pairs make such stops common.
     std::ptrdiff_t scan_after_stop = 1;
     bool input_started = false;            // convert_stream has begun an input and not ended it
+    // false: the input's end is only a stop, text follows it (in text mode
+    // no line ends close the output).
+    bool close_output = true;
     unsigned char staging[STAGING_BYTES];
 };
 
