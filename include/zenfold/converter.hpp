@@ -120,6 +120,23 @@ public:
     }
     // A new input from the start, whatever the last one left.
     void reset() noexcept { zenfold_reset(c_.get()); }
+
+    // What was found of invalid input since the input began, under
+    // invalid::stop or invalid::replace (invalid::pass does not look): how
+    // many sequences, and where the first began (its byte offset in the
+    // input, and its line, 1 for the first); all 0 for none.
+    struct invalid_found {
+        unsigned long long count = 0;
+        unsigned long long first_offset = 0;
+        unsigned long long first_line = 0;
+    };
+    [[nodiscard]] invalid_found invalid() const noexcept
+    {
+        invalid_found f;
+        if (c_)
+            (void)zenfold_converter_invalid(c_.get(), &f.count, &f.first_offset, &f.first_line);
+        return f;
+    }
     // A whole input, after reset: its output appended to out.
     [[nodiscard]] std::error_code convert_all(std::string_view input, std::string& out) noexcept
     {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -15,11 +16,20 @@
 
 namespace zenfold {
 
+// What a converter does with input that is no text in its encoding (see
+// zenfold.h): writes it as it is, stops at it (error::invalid_input), or
+// writes the replacement in its place.
+enum class invalid { pass = ZENFOLD_INVALID_PASS, stop = ZENFOLD_INVALID_STOP, replace = ZENFOLD_INVALID_REPLACE };
+
 struct options {
     std::string encoding = "UTF-8"; // a codeset name, as zenfold_codesets lists
     bool keep_line_ends = true;     // false: text mode (CR LF)
     int table_lines = ZENFOLD_DEFAULT_TABLE_LINES; // 3, the joined pairs too; or 2
     std::string kernel;             // empty: the fastest this processor runs
+    zenfold::invalid invalid = zenfold::invalid::pass;
+    // Under invalid::replace, written for each invalid sequence; none: U+FFFD
+    // in UTF-8, "?" in other encodings.
+    std::optional<std::string> replacement;
 };
 
 namespace detail {
@@ -32,6 +42,11 @@ namespace detail {
     c.table_lines = o.table_lines;
     c.line_ends = o.keep_line_ends ? ZENFOLD_KEEP_LINE_ENDS : ZENFOLD_CRLF;
     c.kernel = o.kernel.c_str();
+    c.invalid = static_cast<int>(o.invalid);
+    if (o.replacement) {
+        c.replacement = o.replacement->data();
+        c.replacement_n = o.replacement->size();
+    }
     return c;
 }
 
