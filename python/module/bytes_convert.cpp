@@ -43,18 +43,60 @@ PyObject* take_output(output_buffer& out)
     return bytes;
 }
 
-PyObject* convert_bytes(tables_object* t, const Py_buffer& data)
+int invalid_policy(PyObject* errors)
+{
+    static const char* const names[] = {"pass", "strict", "replace"};
+    static const int policies[] = {ZENFOLD_INVALID_PASS, ZENFOLD_INVALID_STOP, ZENFOLD_INVALID_REPLACE};
+    if (!errors || errors == Py_None)
+        return ZENFOLD_INVALID_PASS;
+    for (int i = 0; i < 3 && PyUnicode_Check(errors); ++i)
+        if (PyUnicode_CompareWithASCIIString(errors, names[i]) == 0)
+            return policies[i];
+    PyErr_Format(PyExc_ValueError, "errors must be 'strict', 'replace' or 'pass', not %R", errors);
+    return -1;
+}
+
+// UnicodeDecodeError for the invalid sequence the converter stopped at.
+static PyObject* raise_invalid(zenfold_converter* c, tables_object* t, const Py_buffer& data)
+{
+    unsigned long long offset = 0, line = 0;
+    zenfold_converter_invalid(c, nullptr, &offset, &line);
+    const char* encoding = PyUnicode_AsUTF8(t->encoding);
+    if (!encoding)
+        return nullptr;
+    auto start = static_cast<Py_ssize_t>(offset);
+    PyObject* error = PyObject_CallFunction(PyExc_UnicodeDecodeError, "sy#nns", encoding,
+                                            static_cast<const char*>(data.buf), data.len, start, start + 1,
+                                            "invalid input, no text in the encoding");
+    if (error) {
+        PyErr_SetObject(PyExc_UnicodeDecodeError, error);
+        Py_DECREF(error);
+    }
+    return nullptr;
+}
+
+// A converter of the tables under the policy: the one kept for pass, taken
+// while in use, else a new one.
+static int take_converter(tables_object* t, int invalid, zenfold_converter** c)
+{
+    if (invalid == ZENFOLD_INVALID_PASS && t->idle) {
+        *c = t->idle;
+        t->idle = nullptr;
+        zenfold_reset(*c);
+        return ZENFOLD_OK;
+    }
+    zenfold_options o = ZENFOLD_OPTIONS_INIT;
+    o.invalid = invalid;
+    return zenfold_converter_new_with(t->tables, &o, c);
+}
+
+PyObject* convert_bytes(tables_object* t, const Py_buffer& data, int invalid)
 {
     // A converter is worth keeping: making one prepares its scan tables.
     // The one kept is taken while it is in use, so that a second thread
     // converting by the same tables meanwhile makes its own.
-    zenfold_converter* c = t->idle;
-    t->idle = nullptr;
-    int e = ZENFOLD_OK;
-    if (c)
-        zenfold_reset(c);
-    else
-        e = zenfold_converter_new(t->tables, ZENFOLD_KEEP_LINE_ENDS, nullptr, &c);
+    zenfold_converter* c = nullptr;
+    int e = take_converter(t, invalid, &c);
     if (e != ZENFOLD_OK)
         return raise_library_error(e, t->encoding);
     output_buffer out;
@@ -62,13 +104,14 @@ PyObject* convert_bytes(tables_object* t, const Py_buffer& data)
         int r = zenfold_convert(c, data.buf, static_cast<std::size_t>(data.len), append_output, &out);
         return r == ZENFOLD_OK ? zenfold_finish(c, append_output, &out) : r;
     });
-    if (t->idle)
+    PyObject* result = e == ZENFOLD_ERROR_INVALID_INPUT ? raise_invalid(c, t, data)
+                       : e != ZENFOLD_OK          ? raise_library_error(e, t->encoding)
+                                                  : take_output(out);
+    if (result == nullptr)
+        std::free(out.bytes);
+    if (invalid != ZENFOLD_INVALID_PASS || t->idle)
         zenfold_converter_free(c);
     else
         t->idle = c;
-    if (e != ZENFOLD_OK) {
-        std::free(out.bytes);
-        return raise_library_error(e, t->encoding);
-    }
-    return take_output(out);
+    return result;
 }

@@ -95,13 +95,16 @@ namespace {
 
 PyObject* convert(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
 {
-    static const char* const names[] = {"text", "set", "encoding"};
-    PyObject* values[3];
-    if (!parse_arguments("convert", args, nargs, kwnames, names, 3, 2, 1, values))
+    static const char* const names[] = {"text", "set", "encoding", "errors"};
+    PyObject* values[4];
+    if (!parse_arguments("convert", args, nargs, kwnames, names, 4, 2, 1, values))
         return nullptr;
     PyObject* text = values[0];
     PyObject* set = values[1];
     PyObject* encoding = values[2];
+    int invalid = invalid_policy(values[3]); // a str holds no invalid bytes: it has no use for it
+    if (invalid < 0)
+        return nullptr;
     if (PyUnicode_Check(text)) {
         if (encoding && encoding != Py_None)
             return PyErr_Format(PyExc_TypeError, "encoding= is for bytes; a str is converted as it is");
@@ -123,7 +126,7 @@ PyObject* convert(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* 
     PyObject* folder = encoding_for(encoding, &data.view);
     if (folder && (set || (set = all = PyUnicode_FromString("all")))) {
         if (PyObject* tables = resolve_tables(set, folder)) {
-            result = convert_bytes(reinterpret_cast<tables_object*>(tables), data.view);
+            result = convert_bytes(reinterpret_cast<tables_object*>(tables), data.view, invalid);
             Py_DECREF(tables);
         }
     }
@@ -162,7 +165,7 @@ PyObject* codesets(PyObject*, PyObject*)
 
 PyMethodDef front_methods[] = {
     {"convert", as_method(convert), METH_FASTCALL | METH_KEYWORDS,
-     "convert($module, text, set='all', *, encoding=None)\n--\n\n"
+     "convert($module, text, set='all', *, encoding=None, errors='pass')\n--\n\n"
      "Converts text by a table set and returns the result.\n\n"
      "text is a str, converted to a str; or bytes (any bytes-like object)\n"
      "in encoding, converted to bytes: a codeset name (\"utf-8\", the\n"
@@ -170,7 +173,11 @@ PyMethodDef front_methods[] = {
      "for the encoding guess() tells, ValueError when it cannot tell. set is\n"
      "a set name (see sets()), a folder (a str with a '/', or a path), or a\n"
      "zenfold.Set. Line ends and every character outside the set are kept\n"
-     "as they are.\n\n"
+     "as they are. errors says what becomes of bytes that are no text in\n"
+     "the encoding: 'pass' writes them as they are; 'strict' raises\n"
+     "UnicodeDecodeError at the first (its start is the byte offset);\n"
+     "'replace' writes U+FFFD in their place in UTF-8, '?' in other\n"
+     "encodings. A str has no such bytes.\n\n"
      "    >>> zenfold.convert(\"ＡＢＣ　カナ\")\n"
      "    'ABC ｶﾅ'\n"
      "    >>> zenfold.convert(\"ｶﾞｯｺｳ\", \"widekana\")\n"

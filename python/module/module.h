@@ -72,7 +72,14 @@ struct input_bytes {
 };
 
 // A whole input of bytes converted by the set, line ends kept, as bytes.
-PyObject* convert_bytes(tables_object* tables, const Py_buffer& data);
+// errors= as the library's invalid-input policy: None or "pass" (written
+// as they are), "strict" (stopped at) or "replace"; -1 with ValueError
+// raised for any other.
+int invalid_policy(PyObject* errors);
+
+// data through a converter of the tables, under the policy (strict raises
+// UnicodeDecodeError at the first invalid sequence).
+PyObject* convert_bytes(tables_object* tables, const Py_buffer& data, int invalid = ZENFOLD_INVALID_PASS);
 
 // The output of a converter, gathered where the GIL may not be held.
 struct output_buffer {

@@ -45,6 +45,33 @@ def write_set(folder, zenkaku, hankaku, codec="utf-8"):
             f.write((line + "\n").encode(codec))
 
 
+@pytest.mark.parametrize("set_name", ["all", "wideall"])
+def test_invalid_bytes_as_pythons_codec_reads_them(set_name):
+    """errors= against UTF-8 decoded by Python's own codec: 'replace' as the
+    str it decodes with U+FFFD, converted; 'strict' stopping where it does."""
+    import random
+    rng = random.Random(5)
+    parts = ["Ａ", "ｶ", "ﾞ", "a", "\n", "ガ", "１"]
+    broken = [b"\xff", b"\xe3\x81", b"\xed\xa0\x80", b"\xf0\x9f\x98", b"\xc0", b"\x80"]
+    for _ in range(200):
+        data = b"".join(rng.choice(broken) if rng.random() < 0.15 else rng.choice(parts).encode()
+                        for _ in range(rng.randint(0, 12)))
+        replaced = zenfold.convert(data.decode("utf-8", "replace"), set_name).encode()
+        assert zenfold.convert(data, set_name, errors="replace") == replaced
+        assert zenfold.convert(data, set_name, errors="pass") == zenfold.convert(data, set_name)
+        try:
+            data.decode("utf-8")
+        except UnicodeDecodeError as expected:
+            with pytest.raises(UnicodeDecodeError) as raised:
+                zenfold.convert(data, set_name, errors="strict")
+            assert (raised.value.encoding, raised.value.start) == ("utf-8", expected.start)
+        else:
+            assert zenfold.convert(data, set_name, errors="strict") == replaced
+    assert zenfold.convert(b"\x82\x60\x85\x40\x81\n", encoding="cp932", errors="replace") == b"A??\n"
+    with pytest.raises(ValueError, match="errors must be"):
+        zenfold.convert(b"a", errors="ignore")
+
+
 def test_folders(tmp_path):
     plain = tmp_path / "plain"
     write_set(plain, "ａｂ", "xy")
