@@ -2,7 +2,9 @@
 // pieces split at fuzzed places, in every encoding, both line-end settings
 // and every kernel; the pieces must give the bytes of the whole. With a
 // UTF-8 set and valid UTF-8 text, the text's code units must convert as
-// its bytes do.
+// its bytes do. Under the replace policy too the pieces must give the
+// whole; stop must give what replace gave before its first replacement,
+// and text with nothing invalid must come out as under pass.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -37,6 +39,47 @@ static void check_units(const zenfold::table_set& set, const std::string& text, 
         return; // a set whose replacements are not all characters
     std::u32string out(n, U'\0');
     if (set.convert_units(std::u32string_view(in), std::span<char32_t>(out)) || out != expected)
+        std::abort();
+}
+
+// text by c, in pieces of 1 to 64 bytes drawn from cuts (whole for 0),
+// into out; the error that ended it.
+static std::error_code in_pieces(zenfold::converter& c, const std::string& text, std::uint8_t cuts, std::string& out)
+{
+    c.reset();
+    std::uint32_t state = cuts * 2654435761u + 1;
+    for (std::size_t at = 0; at < text.size();) {
+        state = state * 1103515245u + 12345u;
+        std::size_t n = cuts == 0 ? text.size() : std::min<std::size_t>(1 + (state >> 16) % 64, text.size() - at);
+        if (std::error_code e = c.convert(std::string_view(text).substr(at, n), out))
+            return e;
+        at += n;
+    }
+    return c.finish(out);
+}
+
+static void check_policies(const zenfold::table_set& set, zenfold::options o, const std::string& text,
+                           std::uint8_t cuts, const std::string& passed)
+{
+    o.kernel.clear();
+    o.invalid = zenfold::invalid::replace;
+    o.replacement = "\x01"; // no text in a table
+    zenfold::converter c;
+    if (zenfold::converter::make(set, o, c))
+        std::abort();
+    std::string whole, pieces, stopped;
+    if (in_pieces(c, text, 0, whole) || in_pieces(c, text, cuts | 1, pieces) || pieces != whole)
+        std::abort();
+    unsigned long long count = c.invalid().count;
+    if (count == 0 && whole != passed)
+        std::abort();
+    o.invalid = zenfold::invalid::stop;
+    if (zenfold::converter::make(set, o, c))
+        std::abort();
+    std::error_code e = in_pieces(c, text, cuts | 1, stopped);
+    if ((e == zenfold::error::invalid_input) != (count > 0) || (e && e != zenfold::error::invalid_input))
+        std::abort();
+    if (count > 0 && (whole.compare(0, stopped.size(), stopped) != 0 || whole[stopped.size()] != '\x01'))
         std::abort();
 }
 
@@ -87,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (c.finish(pieces) || pieces != whole)
             std::abort();
     }
+    check_policies(set, o, text, cuts, whole);
     if (o.encoding == std::string("UTF-8") && o.keep_line_ends)
         check_units(set, text, whole);
     return 0;
