@@ -20,6 +20,8 @@ DROPPED = [
     "zenfold::make_error_code(zenfold::error::memory);",
     "zenfold::table_set::load(\"f\", o, set);",
     "zenfold::table_set::load(\"f\", o, set, message);",
+    "zenfold::table_set::open(\"f\", o, set);",
+    "zenfold::table_set::open(\"f\", o, set, message);",
     "zenfold::table_set::from_bytes(\"a\", \"b\", o, set);",
     "zenfold::table_set::from_bytes(\"a\", \"b\", o, set, message);",
     "set.loaded();",
@@ -36,6 +38,8 @@ DROPPED = [
     "c.convert_all(\"a\", message);",
     "c.handle();",
     "zenfold::convert(\"a\", \"f\", o, message);",
+    "zenfold::convert_by_name(\"a\", \"f\", o, message);",
+    "zenfold::sets(listed);",
     "zenfold::guess(\"a\");",
     "zenfold::codesets();",
     "zenfold::version();",
@@ -44,6 +48,7 @@ DROPPED = [
 PROGRAM = """#include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 #include <zenfold/zenfold.hpp>
 
 void dropping(zenfold::table_set& set, zenfold::converter& c, const zenfold::options& o, std::string& message)
@@ -53,7 +58,8 @@ void dropping(zenfold::table_set& set, zenfold::converter& c, const zenfold::opt
     bool grows = false;
     char32_t room[4];
     const std::uint8_t bytes[] = {'a'};
-    (void)n, (void)most, (void)grows, (void)room, (void)bytes;
+    std::vector<zenfold::set_info> listed;
+    (void)n, (void)most, (void)grows, (void)room, (void)bytes, (void)listed;
 %s
 }
 """

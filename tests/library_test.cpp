@@ -1,5 +1,6 @@
 // libzenfold through its public headers: the bytes of the commands, input in
 // pieces split anywhere, converters in threads, and the sets refused.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -121,6 +122,41 @@ TEST(Library, DefaultsReadTheJoinedPairsOfTheShippedSets)
     out.clear();
     ASSERT_EQ(zenfold::convert("ｶﾞｷﾞ ﾃﾞｰﾀ", TABLES + "wideall/utf-8", o, out), ok);
     EXPECT_EQ(out, "カ゛キ゛　テ゛ータ");
+}
+
+TEST(Library, TextModeDropsAFinalEndOfFileMarkAlone)
+{
+    struct mark_case {
+        std::string in, text_mode;
+    };
+    const mark_case cases[] = {
+        {"ＡＢ\x1a", "AB\r\n\r\n"},
+        {"ＡＢ\r\n\x1a", "AB\r\n\r\n\r\n"},
+        {"\x1a", "\r\n\r\n"},
+        {"Ａ\x1a" "Ｂ", "A\x1a" "B\r\n\r\n"}, // one inside is kept
+        {"Ａ\x1a\x1a", "A\x1a\r\n\r\n"},       // the last alone goes
+    };
+    zenfold::table_set set;
+    ASSERT_EQ(zenfold::table_set::load(TABLES + "all/utf-8", {}, set), ok);
+    zenfold::options text_mode;
+    text_mode.keep_line_ends = false;
+    zenfold::converter crlf, keep;
+    ASSERT_EQ(zenfold::converter::make(set, text_mode, crlf), ok);
+    ASSERT_EQ(zenfold::converter::make(set, {}, keep), ok);
+    for (const mark_case& c : cases) {
+        SCOPED_TRACE(c.in);
+        std::string whole, bytewise, kept;
+        ASSERT_EQ(crlf.convert_all(c.in, whole), ok);
+        EXPECT_EQ(whole, c.text_mode);
+        crlf.reset(); // the mark as a piece of its own, the end still to come
+        for (char byte : c.in)
+            ASSERT_EQ(crlf.convert(std::string_view(&byte, 1), bytewise), ok);
+        ASSERT_EQ(crlf.finish(bytewise), ok);
+        EXPECT_EQ(bytewise, c.text_mode);
+        ASSERT_EQ(keep.convert_all(c.in, kept), ok);
+        // With the line ends kept, every mark is kept.
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), '\x1a'), std::count(c.in.begin(), c.in.end(), '\x1a'));
+    }
 }
 
 TEST(Library, RefusesFoldersThatWouldConvertNothingOrWait)

@@ -71,8 +71,8 @@ zenfold::unit_text view(const std::vector<char16_t>& units) { return std::u16str
 zenfold::unit_text view(const std::vector<char32_t>& units) { return std::u32string_view(units.data(), units.size()); }
 
 // The result, n units measured, written as units of Out into room of
-// exactly n. One unit short, or one width too narrow: refused, nothing
-// written past the room.
+// exactly n. One unit short, one over, or one width too narrow: refused,
+// nothing written past the room.
 template <typename Out> std::u32string written_as(const zenfold::table_set& set, zenfold::unit_text in, std::size_t n)
 {
     std::vector<Out> out(n, Out('!'));
@@ -83,6 +83,8 @@ template <typename Out> std::u32string written_as(const zenfold::table_set& set,
         EXPECT_EQ(set.convert_units(in, std::span<Out>(room.data(), n - 1)), zenfold::error::argument);
         EXPECT_EQ(room.back(), Out('!'));
     }
+    std::vector<Out> over(n + 1);
+    EXPECT_EQ(set.convert_units(in, std::span<Out>(over)), zenfold::error::argument);
     if constexpr (sizeof(Out) > 1) {
         using narrower = std::conditional_t<sizeof(Out) == 4, char16_t, std::uint8_t>;
         std::vector<narrower> room(n);
