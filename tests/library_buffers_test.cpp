@@ -74,6 +74,18 @@ std::string random_text(const set_case& s, std::size_t n, unsigned seed)
     return text;
 }
 
+// Valid text of at least n bytes: the set's definition files, whole, and
+// line ends.
+std::string valid_text(const set_case& s, std::size_t n)
+{
+    std::string folder = TABLES + s.set + "/" + s.folder + "/";
+    std::string once = read_file(folder + "zenkaku.def") + "\r\n" + read_file(folder + "hankaku.def") + "\n";
+    std::string text;
+    while (text.size() < n)
+        text += once;
+    return text;
+}
+
 // The output by the sink, the whole input in one piece; and the error.
 std::string by_sink(zenfold_converter* c, const std::string& text, int* error = nullptr)
 {
@@ -127,6 +139,14 @@ std::string by_rooms(zenfold_converter* c, const std::string& text, std::size_t 
         at = end;
         if (last)
             break;
+    }
+    if (e != ZENFOLD_OK) { // it stays until a reset
+        const char* in = text.data();
+        size_t in_left = 0;
+        char* to = buffer.data();
+        size_t to_left = room;
+        EXPECT_EQ(zenfold_convert_buffer(c, &in, &in_left, &to, &to_left, 1), e);
+        EXPECT_EQ(to_left, room);
     }
     if (error)
         *error = e;
@@ -282,8 +302,7 @@ TEST(LibraryBuffers, InvalidInputAfterTheOutputBeforeIt)
     for (const set_case& s : SETS) {
         SCOPED_TRACE(std::string(s.set) + " " + s.folder);
         converter_handle h(s, ZENFOLD_CRLF, ZENFOLD_INVALID_STOP);
-        std::string text = random_text(s, 200, 7);
-        text = random_text(s, 100000, 8) + "\xff" + text; // past the first piece
+        std::string text = valid_text(s, 100000) + "\xff" + valid_text(s, 200); // past the first piece
         int expected_error = ZENFOLD_OK;
         std::string before = by_sink(h.c, text, &expected_error);
         if (expected_error == ZENFOLD_OK)
