@@ -10,6 +10,8 @@ set(ZENFOLD_LIBRARY_SOURCES
   ${PROJECT_SOURCE_DIR}/src/library/named_sets.cpp
   ${PROJECT_SOURCE_DIR}/src/library/c_sets.cpp
   ${PROJECT_SOURCE_DIR}/src/library/c_converter.cpp
+  ${PROJECT_SOURCE_DIR}/src/library/buffer_convert.cpp
+  ${PROJECT_SOURCE_DIR}/src/library/c_buffers.cpp
   ${PROJECT_SOURCE_DIR}/src/library/c_units.cpp)
 # The shared library exports the C interface alone (src/library/exports.map);
 # the C++ one is inline in the headers, over it.

@@ -141,7 +141,8 @@ TEST(Library, VersionMacrosAreTheLibrarys)
 TEST(Library, OutOfMemoryIsNoFailedWrite) { GTEST_SKIP() << "a sanitizer's memory is no limit's"; }
 #else
 // An output that the address space left cannot hold, in a child with its
-// address space limited: out of memory, not a write that failed.
+// address space limited to 32 MiB past what it holds before converting 48
+// MiB: out of memory, not a write that failed.
 TEST(Library, OutOfMemoryIsNoFailedWrite)
 {
     pid_t child = fork();
@@ -163,7 +164,7 @@ TEST(Library, OutOfMemoryIsNoFailedWrite)
             std::fclose(f);
         }
         rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (64 << 20);
+        limit.rlim_cur = limit.rlim_max = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (32 << 20);
         if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
             _exit(2);
         if (void* p = std::malloc(96 << 20)) { // the limit does not hold here

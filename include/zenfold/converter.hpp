@@ -1,18 +1,23 @@
 // libzenfold for C++: a converter, input in pieces split anywhere, its
-// output to a callable or a string. Included by <zenfold/zenfold.hpp>.
+// output to a callable, a string or the caller's buffer. Included by <zenfold/zenfold.hpp>.
 #pragma once
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
 #if defined(__GLIBCXX__)
 #include <cxxabi.h>
+#endif
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
 #endif
 
 #include "error.hpp"
@@ -65,6 +70,20 @@ struct string_sink {
         }
     }
 };
+
+// Asks for huge pages under the large room of a result, before its first
+// writes: they fault in 2 MiB at a time rather than 4 KiB, where the
+// system allows it.
+inline void prefer_huge_pages([[maybe_unused]] char* p, [[maybe_unused]] std::size_t n) noexcept
+{
+#if defined(MADV_HUGEPAGE)
+    const std::uintptr_t huge = std::uintptr_t{2} << 20;
+    std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + huge - 1) & ~(huge - 1);
+    std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + n) & ~(huge - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
 
 struct free_converter {
     void operator()(zenfold_converter* c) const noexcept { zenfold_converter_free(c); }
@@ -137,11 +156,46 @@ public:
             (void)zenfold_converter_invalid(c_.get(), &f.count, &f.first_offset, &f.first_line);
         return f;
     }
-    // A whole input, after reset: its output appended to out.
+    // From the front of in into the front of out, as zenfold_convert_buffer:
+    // each is left as what remains of it. last: whether the input ends with
+    // in. error::output_full when out ran out first: call again with more
+    // room and what is left of in (output already taken is written first).
+    // Not to be mixed with convert and finish within one input.
+    [[nodiscard]] std::error_code convert_into(std::string_view& in, std::span<char>& out, bool last) noexcept
+    {
+        const char* from = in.data();
+        std::size_t from_left = in.size();
+        char* to = out.data();
+        std::size_t room = out.size();
+        int e = zenfold_convert_buffer(c_.get(), &from, &from_left, &to, &room, last);
+        in = std::string_view(from, from_left);
+        out = std::span<char>(to, room);
+        return detail::code(e);
+    }
+    // The length of the output of the whole input into n, as a new input
+    // (the converter is reset before and after); with an error (such as
+    // error::invalid_input), that of the output before it.
+    [[nodiscard]] std::error_code measure(std::string_view input, std::size_t& n) noexcept
+    {
+        n = 0;
+        return detail::code(zenfold_convert_measure(c_.get(), input.data(), input.size(), &n));
+    }
+    // A whole input, after reset: its output appended to out, which grows
+    // once, to the length measured first. With an error, out holds the
+    // output before it.
     [[nodiscard]] std::error_code convert_all(std::string_view input, std::string& out) noexcept
     {
-        reset();
-        std::error_code e = convert(input, out);
+        std::size_t n = 0;
+        std::error_code e = measure(input, n);
+        if (e && e != error::invalid_input)
+            return e;
+        try {
+            out.reserve(out.size() + n); // appended to without growing again, nothing written twice
+        } catch (...) { // std::bad_alloc, or std::length_error past max_size()
+            return error::memory;
+        }
+        detail::prefer_huge_pages(out.data() + out.size(), n);
+        e = convert(input, out);
         return e ? e : finish(out);
     }
 

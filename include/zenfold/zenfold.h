@@ -217,19 +217,27 @@ ZENFOLD_API void zenfold_reset(zenfold_converter* converter);
  * out first: call again with room, and the input not taken (what is left
  * in *in), for the rest. A converter may take input whose output it has
  * not yet written (at most that of 64 KiB of input); it writes it first on
- * the next call. No byte is lost or written twice, whatever the rooms and
- * pieces. Not to be mixed with zenfold_convert and zenfold_finish within
- * one input. */
+ * the next call, taking no more input until it has. No byte is lost or
+ * written twice, whatever the rooms and pieces. An error of the conversion
+ * (ZENFOLD_ERROR_INVALID_INPUT under ZENFOLD_INVALID_STOP) comes after the
+ * output before it: OUTPUT_FULL while that has no room, the error from the
+ * call that writes its last byte; the piece it was found in counts as
+ * taken, and each later call returns it again until zenfold_reset. Input
+ * after the last is ZENFOLD_ERROR_FINISHED, none of it taken. Not to be
+ * mixed with zenfold_convert and zenfold_finish within one input. */
 ZENFOLD_API int zenfold_convert_buffer(zenfold_converter* converter, const char** in, size_t* in_left, char** out,
                                        size_t* out_left, int last);
 
 /* The room the whole input [in, in + n) needs, as a new input (the
- * converter is reset before and after): into *out_n. */
+ * converter is reset before and after): into *out_n; with an error of the
+ * conversion, the room of the output before it. */
 ZENFOLD_API int zenfold_convert_measure(zenfold_converter* converter, const void* in, size_t n, size_t* out_n);
 
 /* Converts the whole input [in, in + n) into a new buffer (malloc'd, its
  * length in *out_n, and a 0 byte after it, for the caller to free). An
- * output larger than the memory left is ZENFOLD_ERROR_MEMORY. */
+ * output larger than the memory left is ZENFOLD_ERROR_MEMORY. Measured
+ * first, then converted into a buffer of its size: the memory taken is
+ * little more than the result's. */
 ZENFOLD_API int zenfold_convert_all(zenfold_converter* converter, const void* in, size_t n, char** out, size_t* out_n);
 
 /* What the converter found of invalid input since its input began (its

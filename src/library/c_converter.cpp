@@ -1,49 +1,8 @@
-// The C interface's converters: made from a set, their input in pieces or
-// whole; no exception crosses it.
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <new>
-#include <string>
-
+// The C interface's converters: made from a set, their input in pieces to
+// a sink; no exception crosses it.
+#include "buffer_convert.h"
 #include "c_options.h"
 #include "converter.h"
-
-namespace zenfold::detail {
-
-// A sink that appends to a string; a string that cannot grow is told apart
-// from a failed write.
-struct appended {
-    std::string text;
-    bool out_of_memory = false;
-};
-
-static int append(void* context, const unsigned char* bytes, size_t n)
-{
-    auto* to = static_cast<appended*>(context);
-    try {
-        to->text.append(reinterpret_cast<const char*>(bytes), n);
-        return 0;
-    } catch (const std::bad_alloc&) {
-        to->out_of_memory = true;
-        return ENOMEM;
-    }
-}
-
-// A copy of text from malloc, a 0 byte after it, into *out and *out_n.
-static int copied(const std::string& text, char** out, size_t* out_n)
-{
-    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-    if (!copy)
-        return ZENFOLD_ERROR_MEMORY;
-    std::memcpy(copy, text.data(), text.size());
-    copy[text.size()] = 0;
-    *out = copy;
-    *out_n = text.size();
-    return ZENFOLD_OK;
-}
-
-} // namespace zenfold::detail
 
 using namespace zenfold::detail;
 
@@ -109,22 +68,10 @@ int zenfold_converter_invalid(const zenfold_converter* converter, unsigned long 
 
 void zenfold_reset(zenfold_converter* converter)
 {
-    if (converter)
+    if (converter) {
         reset_converter(*converter);
-}
-
-int zenfold_convert_all(zenfold_converter* converter, const void* in, size_t n, char** out, size_t* out_n)
-{
-    if (!converter || !out || !out_n || (!in && n != 0))
-        return ZENFOLD_ERROR_ARGUMENT;
-    *out = nullptr;
-    *out_n = 0;
-    appended result;
-    reset_converter(*converter);
-    int e = convert_input(*converter, {static_cast<const char*>(in), in ? n : 0}, false, append, &result);
-    if (result.out_of_memory)
-        return ZENFOLD_ERROR_MEMORY;
-    return e != ZENFOLD_OK ? e : copied(result.text, out, out_n);
+        clear_held(*converter);
+    }
 }
 
 } // extern "C"

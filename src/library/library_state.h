@@ -17,6 +17,19 @@
 
 namespace zenfold::detail {
 
+// What zenfold_convert_buffer keeps of an input between calls: the output
+// of input it took that found no room, written first on the next call,
+// and an error the conversion gave behind it. The room of the call under
+// way is here too, for the sink that writes into it.
+struct held_output {
+    std::string bytes;         // its capacity kept from one input to the next
+    std::size_t written = 0;   // how much of bytes the caller has been given
+    int error = 0;             // ZENFOLD_OK, or the error that ended the input
+    bool out_of_memory = false; // bytes could not grow
+    char* room = nullptr;
+    std::size_t room_left = 0;
+};
+
 struct set_data {
     std::shared_ptr<const conversion_tables> tables; // indexed: only read from now on
     encoding enc;
@@ -38,6 +51,7 @@ struct zenfold_converter {
     bool finished = false;
     zenfold_sink sink = nullptr; // the sink of the call under way, and its context
     void* context = nullptr;
+    zenfold::detail::held_output held; // zenfold_convert_buffer's
 };
 
 namespace zenfold::detail {
