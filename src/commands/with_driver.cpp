@@ -23,6 +23,7 @@
 #include "with_guess.h"
 #include "with_options.h"
 #include "with_rewrite.h"
+#include "with_spool.h"
 
 using namespace zenfold::detail;
 
@@ -64,39 +65,6 @@ static bool use_tables(const text_encoding_choice& enc, const char* prefix)
     std::memcpy(loaded_folder, folder, sizeof folder);
     std::memcpy(loaded_encoding, enc.folder, sizeof loaded_encoding);
     return true;
-}
-
-// Copies standard input to a temporary file in TMPDIR (else /tmp), which
-// --check compares the output with. Returns its descriptor, at its start,
-// or -1 after reporting, naming the folder when the temporary file fails.
-static int spool_standard_input()
-{
-    const char* folder = std::getenv("TMPDIR");
-    folder = folder && *folder ? folder : "/tmp";
-    int fd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        say({folder, ": cannot create a temporary file for standard input: ", std::strerror(errno)});
-        return -1;
-    }
-    static unsigned char block[INPUT_BUFFER];
-    for (;;) {
-        ssize_t got = read(STDIN_FILENO, block, sizeof block);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            say({"-: ", std::strerror(errno)});
-            break;
-        }
-        errno = ENOSPC; // unless a call says otherwise: a short write to a file means it is full
-        if (got == 0 && lseek(fd, 0, SEEK_SET) == 0)
-            return fd;
-        if (got == 0 || write(fd, block, (std::size_t)got) != got) {
-            say({folder, ": cannot write a temporary file for standard input: ", std::strerror(errno)});
-            break;
-        }
-    }
-    close(fd);
-    return -1;
 }
 
 // Opens one input ("-" is standard input) into input. Returns false after reporting.
