@@ -2,8 +2,9 @@
 """Completion for bash: packaging/completion/zenfold.bash sourced in a real
 bash, its functions driven through COMP_WORDS, COMP_CWORD, COMP_LINE and
 COMP_POINT as bash sets them, for zenfold-with (options anywhere, set names
-from zenfold-with --list, encodings, files, --guess, --) and zenfold-tables;
-and the installed copies loaded by bash-completion's own loader.
+from zenfold-with --list, encodings, --invalid's policies, files, --guess,
+--) and zenfold-tables; and the installed copies loaded by bash-completion's
+own loader.
 
     tests/completion_test.py PATH_TO_ZENFOLD_WITH PATH_TO_ZENFOLD_TABLES BUILD_FOLDER [PATH_TO_CMAKE]
 """
@@ -187,6 +188,17 @@ class ZenfoldWith(Completion):
             ("zenfold-with -e au", {"auto"}),
             ("zenfold-with all in.txt -e u", {"utf-8", "uhc"}),
             ("zenfold-with -e wi", set()),              # a value, not a SET
+        ])
+
+    def test_invalid_policies(self):
+        self.check([
+            ("zenfold-with --invalid ", {"pass", "stop", "replace"}),
+            ("zenfold-with --invalid=", {"pass", "stop", "replace"}),
+            ("zenfold-with all --invalid=s", {"stop"}),
+            ("zenfold-with --invalid r", {"replace"}),
+            ("zenfold-with --invalid stop wi", WI),      # its value is no SET
+            ("zenfold-with --invalid=stop all i", {"in.txt"}),
+            ("zenfold-with --i", {"--in-place", "--invalid"}),
         ])
         offered = self.complete("zenfold-with -e ")
         self.assertEqual(self.complete("zenfold-with --encoding="), offered)

@@ -147,17 +147,20 @@ _zenfold_with()
     local words cword cur strip value prefix operand seen given
     COMPREPLY=()
     _zenfold_words
-    _zenfold_parse e i --encoding
+    _zenfold_parse e i '--encoding --invalid'
     case $value in
     -e | --encoding)
         given=${cur:${#prefix}}
         _zenfold_add -P "$prefix" -W "auto $_zenfold_encodings" -- "${given,,}"
         ;;
+    --invalid)
+        _zenfold_add -P "$prefix" -W 'pass stop replace' -- "${cur:${#prefix}}"
+        ;;
     ?*) ;; # -i's suffix
     *)
         if ((operand < 0)); then
-            _zenfold_add -W '-k --keep-line-ends -c --crlf -e --encoding -i --in-place --check --guess --list
-                --help --version' -- "$cur"
+            _zenfold_add -W '-k --keep-line-ends -c --crlf -e --encoding -i --in-place --invalid --check --guess
+                --list --help --version' -- "$cur"
         elif ((operand == 0)) && [[ $seen != *' --guess '* ]]; then
             # SET: a set name, or a folder (a name with a /).
             _zenfold_add_names zenfold-with --list

@@ -22,7 +22,9 @@
 #include "with_encoding.h"
 #include "with_guess.h"
 #include "with_options.h"
+#include "with_pieces.h"
 #include "with_rewrite.h"
+#include "with_spool.h"
 
 using namespace zenfold::detail;
 
@@ -34,6 +36,7 @@ static text_input input;
 static text_output output;    // standard output
 static text_output rewritten; // the temporary file of -i, or nothing but a comparison for --check
 static text_converter converter;
+static piece_conversion pieces; // under --invalid stop and replace
 
 // zenfold-with reads every table line, the joined pairs' third included.
 static constexpr int TABLE_LINES_READ = TABLE_LINES;
@@ -61,42 +64,11 @@ static bool use_tables(const text_encoding_choice& enc, const char* prefix)
         return false;
     }
     prepare_converter(converter, tables, enc.enc, keep_line_ends, kernel_setting());
+    pieces.action = options.invalid;
+    pieces.replacement = default_replacement(enc.enc);
     std::memcpy(loaded_folder, folder, sizeof folder);
     std::memcpy(loaded_encoding, enc.folder, sizeof loaded_encoding);
     return true;
-}
-
-// Copies standard input to a temporary file in TMPDIR (else /tmp), which
-// --check compares the output with. Returns its descriptor, at its start,
-// or -1 after reporting, naming the folder when the temporary file fails.
-static int spool_standard_input()
-{
-    const char* folder = std::getenv("TMPDIR");
-    folder = folder && *folder ? folder : "/tmp";
-    int fd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        say({folder, ": cannot create a temporary file for standard input: ", std::strerror(errno)});
-        return -1;
-    }
-    static unsigned char block[INPUT_BUFFER];
-    for (;;) {
-        ssize_t got = read(STDIN_FILENO, block, sizeof block);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            say({"-: ", std::strerror(errno)});
-            break;
-        }
-        errno = ENOSPC; // unless a call says otherwise: a short write to a file means it is full
-        if (got == 0 && lseek(fd, 0, SEEK_SET) == 0)
-            return fd;
-        if (got == 0 || write(fd, block, (std::size_t)got) != got) {
-            say({folder, ": cannot write a temporary file for standard input: ", std::strerror(errno)});
-            break;
-        }
-    }
-    close(fd);
-    return -1;
 }
 
 // Opens one input ("-" is standard input) into input. Returns false after reporting.
@@ -133,23 +105,35 @@ static void close_input()
         close_text_input(input);
 }
 
-// Converts input by the loaded tables to where the mode sends it.
+// Converts input by the loaded tables to where the mode sends it; an
+// invalid sequence that stops it is reported, the text read in shown.
 // Returns false after a write error on standard output, which ends the run.
-static bool convert_input(const char* name, in_place_file& file)
+static bool convert_input(const char* name, const char* shown, in_place_file& file)
 {
     if (options.mode == with_mode::convert) {
-        if (!convert_text(converter, input, output))
+        piece_end end = convert_input_text(converter, pieces, input, output);
+        if (end == piece_end::write_failed)
             return false;
+        if (end == piece_end::invalid) {
+            report_invalid(name, pieces, shown);
+            fail(1);
+        }
     } else if (options.mode == with_mode::in_place) {
-        fail(rewrite_in_place(name, file, converter, input, rewritten, options.backup_suffix));
+        // A stop leaves the file as it was, for the message here.
+        fail(rewrite_in_place(name, file, converter, pieces, input, rewritten, options.backup_suffix));
+        if (pieces.stopped)
+            report_invalid(name, pieces, shown);
         return true;
     } else { // --check: only compared, never written
         output_comparison comparison;
         open_compared_output(rewritten, -1, comparison, input.fd);
-        convert_text(converter, input, rewritten);
+        piece_end end = convert_input_text(converter, pieces, input, rewritten);
         flush_text_output(rewritten);
         if (input.error != 0) {
             say({name, ": ", std::strerror(input.error)});
+            fail(2);
+        } else if (end == piece_end::invalid) { // trouble, as an input that cannot be read
+            report_invalid(name, pieces, shown);
             fail(2);
         } else if (output_differs(comparison) && std::printf("%s\n", name) >= 0) {
             fail(1);
@@ -168,12 +152,17 @@ static bool convert_input(const char* name, in_place_file& file)
 // output. Returns false after a write error, which ends the run.
 static bool pass_input(const char* name)
 {
-    output.raw = input.raw;
-    do {
-        if (!write_text(output, input.buf + input.pos, input.end - input.pos))
+    output.raw = keep_line_ends;
+    if (input.raw != keep_line_ends) { // read raw for --invalid: text mode's rules still to apply
+        if (!pass_raw_input(pieces, input, output))
             return false;
-        input.pos = input.end;
-    } while (fill_text_input(input));
+    } else {
+        do {
+            if (!write_text(output, input.buf + input.pos, input.end - input.pos))
+                return false;
+            input.pos = input.end;
+        } while (fill_text_input(input));
+    }
     if (input.error != 0)
         say({name, ": ", std::strerror(input.error)});
     return true;
@@ -214,12 +203,13 @@ static bool process(const char* name)
         fail(trouble);
         return true;
     }
-    input.raw = keep_line_ends;
+    // Under --invalid stop and replace, a guess's window is read raw, as the rest is.
+    input.raw = keep_line_ends || options.invalid != invalid_action::pass;
     text_encoding_choice enc = chosen;
     bool go_on = true;
     switch (prepare_input(name, enc)) {
     case prepared::convert:
-        go_on = convert_input(name, file);
+        go_on = convert_input(name, encoding_name(enc), file);
         break;
     case prepared::pass:
         // Named, and on standard output still in its place, unchanged;

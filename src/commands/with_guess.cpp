@@ -112,6 +112,12 @@ static bool count_table_file(const char* folder, const char* name, guess_counts&
     return ok;
 }
 
+const char* encoding_name(const text_encoding_choice& enc)
+{
+    guessed_encoding guess = guess_of_folder(enc.folder);
+    return guess != guessed_encoding::unknown ? guessed_name(guess) : enc.shown;
+}
+
 bool plain_tables_fit(const char* folder, const char* shown, const text_encoding_choice& enc)
 {
     guess_counts counts;
@@ -121,7 +127,7 @@ bool plain_tables_fit(const char* folder, const char* shown, const text_encoding
     if (!counts.high)
         return true;
     guessed_encoding text = guess_of_folder(enc.folder);
-    const char* text_name = text != guessed_encoding::unknown ? guessed_name(text) : enc.shown;
+    const char* text_name = encoding_name(enc);
     guessed_encoding tables = guess_from(counts);
     // Tables of another encoding than the text's are refused; in an
     // encoding of none of the three, only tables that are UTF-8 are told.

@@ -24,3 +24,6 @@ guess_outcome guess_input_encoding(zenfold::detail::text_input& in, const char* 
 // there, and not taken by the guess for another encoding. Returns false
 // after reporting, "shown: its tables are UTF-8, the text is Shift_JIS".
 bool plain_tables_fit(const char* folder, const char* shown, const text_encoding_choice& enc);
+
+// The name of enc for messages: UTF-8, Shift_JIS or EUC-JP, else as given.
+const char* encoding_name(const text_encoding_choice& enc);

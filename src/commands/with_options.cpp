@@ -42,6 +42,27 @@ static bool take_encoding(with_options& options, const char* option, const char*
     return *options.encoding || usage_error(option, " needs an ENCODING, not an empty word");
 }
 
+// The POLICY of --invalid: value, the rest of its word, if any, else the
+// next word. Returns false after reporting none or one it does not know.
+static bool take_invalid(with_options& options, const char* value, int& i, int argc, char** argv)
+{
+    using zenfold::detail::invalid_action;
+    if (!value && i + 1 >= argc)
+        return usage_error("--invalid needs a POLICY (pass, stop or replace)");
+    const char* policy = value ? value : argv[++i];
+    static const struct {
+        const char* name;
+        invalid_action action;
+    } policies[] = {{"pass", invalid_action::pass}, {"stop", invalid_action::stop},
+                    {"replace", invalid_action::replace}};
+    for (const auto& p : policies)
+        if (std::strcmp(policy, p.name) == 0) {
+            options.invalid = p.action;
+            return true;
+        }
+    return usage_error("unknown --invalid policy \"", policy, "\" (pass, stop or replace)");
+}
+
 // A long option; value is what follows "=", if any.
 static bool long_option(with_options& options, const char* word, int& i, int argc, char** argv)
 {
@@ -50,6 +71,8 @@ static bool long_option(with_options& options, const char* word, int& i, int arg
     auto is = [&](const char* name) { return std::strlen(name) == length && std::strncmp(word, name, length) == 0; };
     if (is("--encoding"))
         return take_encoding(options, "--encoding", equals ? equals + 1 : nullptr, i, argc, argv);
+    if (is("--invalid"))
+        return take_invalid(options, equals ? equals + 1 : nullptr, i, argc, argv);
     if (is("--in-place")) { // its SUFFIX only after "=", as sed's
         options.backup_suffix = equals ? equals + 1 : "";
         return set_mode(options, with_mode::in_place);
@@ -176,6 +199,11 @@ void print_with_help()
         "                           SUFFIX stands for the FILE's name (-i'old_*'),\n"
         "                           and a / in it names a folder beside the FILE\n"
         "                           (-i'bak/*')\n"
+        "      --invalid=POLICY     what becomes of bytes that are no text in the\n"
+        "                           encoding: pass (kept as they are, the default),\n"
+        "                           stop (the input ends there, its FILE, line and\n"
+        "                           byte offset said; exit status 1) or replace\n"
+        "                           (each sequence becomes U+FFFD in UTF-8, else ?)\n"
         "      --check              print the FILEs the set would change; exit status\n"
         "                           0 if none, 1 if some, 2 on trouble\n"
         "      --guess              print the encoding guessed for each FILE\n"

@@ -1,6 +1,8 @@
 // The command line of zenfold-with.
 #pragma once
 
+#include "piece_convert.h"
+
 enum class with_mode { convert, in_place, check, guess, list, help, version };
 enum class line_ends_choice { unset, crlf, keep };
 
@@ -9,6 +11,7 @@ struct with_options {
     line_ends_choice line_ends = line_ends_choice::unset; // the last of -k and -c
     const char* encoding = nullptr; // -e: a codeset name or "auto"; null when not given
     const char* backup_suffix = ""; // SUFFIX of the last -i or --in-place; "" for no backup
+    zenfold::detail::invalid_action invalid = zenfold::detail::invalid_action::pass; // --invalid
     const char* set = nullptr;      // SET: a set name or a folder
     char** files = nullptr;         // the FILEs; none means standard input
     int file_count = 0;

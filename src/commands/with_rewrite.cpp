@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "convert_text.h"
+#include "with_pieces.h"
 #include "messages.h"
 #include "with_compare.h"
 
@@ -17,13 +18,17 @@ using namespace zenfold::detail;
 static text_input input_before;
 
 // Converts input into out, written to fd (-1: only compared), compared
-// with the input's file through comparison. Returns false once a write has
-// failed.
-static bool convert_compared(text_converter& converter, text_input& input, text_output& out,
-                             output_comparison& comparison, int fd)
+// with the input's file through comparison. Returns piece_end::invalid
+// where stop found an invalid sequence, piece_end::write_failed once a
+// write has failed.
+static piece_end convert_compared(text_converter& converter, piece_conversion& pieces, text_input& input,
+                                  text_output& out, output_comparison& comparison, int fd)
 {
     open_compared_output(out, fd, comparison, input.fd);
-    return convert_text(converter, input, out) && flush_text_output(out);
+    piece_end end = convert_input_text(converter, pieces, input, out);
+    if (end != piece_end::done)
+        return end;
+    return flush_text_output(out) ? piece_end::done : piece_end::write_failed;
 }
 
 // Reports a failure of the rewrite, the file left as it was. Returns 1.
@@ -34,8 +39,8 @@ static int give_up(in_place_file& file, std::initializer_list<const char*> messa
     return 1;
 }
 
-int rewrite_in_place(const char* name, in_place_file& file, text_converter& converter, text_input& input, text_output& rewritten,
-                     const char* backup_suffix)
+int rewrite_in_place(const char* name, in_place_file& file, text_converter& converter, piece_conversion& pieces,
+                     text_input& input, text_output& rewritten, const char* backup_suffix)
 {
     // A text that does not change needs no temporary file: when none can
     // be made (a read-only folder or file system, a full disk), the text is
@@ -49,16 +54,21 @@ int rewrite_in_place(const char* name, in_place_file& file, text_converter& conv
     off_t start = lseek(input.fd, 0, SEEK_CUR);
     input_before = input;
     output_comparison comparison;
-    if (!convert_compared(converter, input, rewritten, comparison, file.temp_fd)) {
+    piece_end end = convert_compared(converter, pieces, input, rewritten, comparison, file.temp_fd);
+    if (end == piece_end::write_failed) {
         temp_error = rewritten.error;
         // Equal so far: the rest decides whether the text changes at all.
         if (!comparison.differs && input.error == 0) {
             input = input_before;
             if (lseek(input.fd, start, SEEK_SET) == start)
-                convert_compared(converter, input, rewritten, comparison, -1);
+                end = convert_compared(converter, pieces, input, rewritten, comparison, -1);
             else
                 input.error = errno;
         }
+    }
+    if (end == piece_end::invalid) {
+        abandon_in_place(file);
+        return 1;
     }
     if (input.error != 0)
         return give_up(file, {name, ": ", std::strerror(input.error)});

@@ -14,6 +14,11 @@
 
 namespace zenfold::detail {
 
+std::string default_replacement(const encoding& enc)
+{
+    return enc.kind == encoding_kind::utf8 ? "\xEF\xBF\xBD" : "?";
+}
+
 void start_pieces(piece_conversion& p, text_converter& c)
 {
     open_memory_input(p.in, &c.enc);

@@ -45,6 +45,10 @@ struct piece_conversion {
 
 enum class piece_end { done, write_failed, invalid };
 
+// What replaces each invalid sequence by default: U+FFFD in UTF-8, "?"
+// in other encodings.
+std::string default_replacement(const encoding& enc);
+
 // Starts a new input for c: nothing waits, nothing is found yet.
 void start_pieces(piece_conversion& p, text_converter& c);
 

@@ -39,7 +39,7 @@ static std::string replacement(const set_options& o, const encoding& enc)
 {
     if (!o.default_replacement)
         return o.replacement;
-    return enc.kind == encoding_kind::utf8 ? "\xEF\xBF\xBD" : "?";
+    return default_replacement(enc);
 }
 
 int make_converter(const zenfold_tables* tables, const set_options& o, zenfold_converter** out)
