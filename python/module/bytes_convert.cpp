@@ -56,15 +56,15 @@ int invalid_policy(PyObject* errors)
     return -1;
 }
 
-// UnicodeDecodeError for the invalid sequence the converter stopped at.
-static PyObject* raise_invalid(zenfold_converter* c, tables_object* t, const Py_buffer& data)
+PyObject* raise_invalid_input(zenfold_converter* c, PyObject* encoding_name, const Py_buffer& data,
+                              unsigned long long before)
 {
-    unsigned long long offset = 0, line = 0;
-    zenfold_converter_invalid(c, nullptr, &offset, &line);
-    const char* encoding = PyUnicode_AsUTF8(t->encoding);
+    unsigned long long offset = 0;
+    zenfold_converter_invalid(c, nullptr, &offset, nullptr);
+    const char* encoding = PyUnicode_AsUTF8(encoding_name);
     if (!encoding)
         return nullptr;
-    auto start = static_cast<Py_ssize_t>(offset);
+    auto start = static_cast<Py_ssize_t>(offset > before ? offset - before : 0);
     PyObject* error = PyObject_CallFunction(PyExc_UnicodeDecodeError, "sy#nns", encoding,
                                             static_cast<const char*>(data.buf), data.len, start, start + 1,
                                             "invalid input, no text in the encoding");
@@ -104,7 +104,7 @@ PyObject* convert_bytes(tables_object* t, const Py_buffer& data, int invalid)
         int r = zenfold_convert(c, data.buf, static_cast<std::size_t>(data.len), append_output, &out);
         return r == ZENFOLD_OK ? zenfold_finish(c, append_output, &out) : r;
     });
-    PyObject* result = e == ZENFOLD_ERROR_INVALID_INPUT ? raise_invalid(c, t, data)
+    PyObject* result = e == ZENFOLD_ERROR_INVALID_INPUT ? raise_invalid_input(c, t->encoding, data, 0)
                        : e != ZENFOLD_OK          ? raise_library_error(e, t->encoding)
                                                   : take_output(out);
     if (result == nullptr)

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "module.h"
+#include "thread_lock.h"
 
 namespace {
 
@@ -12,31 +13,12 @@ struct converter_object {
     PyObject* set;      // the set as given
     PyObject* encoding; // the encoding's folder name
     int keep_line_ends;
+    unsigned long long taken; // bytes given since the input began
     bool under_way;          // convert() given a piece since the last finish() or reset()
     PyThread_type_lock lock; // one call at a time, whichever thread makes it
 };
 
 converter_object* as_converter(PyObject* op) { return reinterpret_cast<converter_object*>(op); }
-
-// Holds the converter's lock for a call; waits without the GIL if another
-// thread holds it.
-class held {
-public:
-    explicit held(converter_object* c) : lock_(c->lock)
-    {
-        if (!PyThread_acquire_lock(lock_, NOWAIT_LOCK)) {
-            Py_BEGIN_ALLOW_THREADS
-            PyThread_acquire_lock(lock_, WAIT_LOCK);
-            Py_END_ALLOW_THREADS
-        }
-    }
-    ~held() { PyThread_release_lock(lock_); }
-    held(const held&) = delete;
-    held& operator=(const held&) = delete;
-
-private:
-    PyThread_type_lock lock_;
-};
 
 // Whether the converter is closed, with ValueError set if it is; called
 // holding its lock.
@@ -50,12 +32,17 @@ bool closed(converter_object* c)
 
 PyObject* converter_new(PyTypeObject* type, PyObject* args, PyObject* kwds)
 {
-    static const char* keywords[] = {"set_or_folder", "encoding", "keep_line_ends", nullptr};
+    static const char* keywords[] = {"set_or_folder", "encoding", "keep_line_ends", "errors", nullptr};
     PyObject* set = nullptr;
     PyObject* encoding = nullptr;
+    PyObject* errors = nullptr;
     int keep_line_ends = 1;
-    if (!PyArg_ParseTupleAndKeywords(args, kwds, "|OOp:Converter", const_cast<char**>(keywords), &set, &encoding,
-                                     &keep_line_ends))
+    if (!PyArg_ParseTupleAndKeywords(args, kwds, "|OOpO:Converter", const_cast<char**>(keywords), &set, &encoding,
+                                     &keep_line_ends, &errors))
+        return nullptr;
+    zenfold_options o = ZENFOLD_OPTIONS_INIT;
+    o.line_ends = keep_line_ends ? ZENFOLD_KEEP_LINE_ENDS : ZENFOLD_CRLF;
+    if ((o.invalid = invalid_policy(errors)) < 0)
         return nullptr;
     PyObject* all = nullptr;
     if (!set && !(set = all = PyUnicode_FromString("all")))
@@ -84,8 +71,7 @@ PyObject* converter_new(PyTypeObject* type, PyObject* args, PyObject* kwds)
         return nullptr;
     }
     auto* t = reinterpret_cast<tables_object*>(self->tables);
-    int e = zenfold_converter_new(t->tables, keep_line_ends ? ZENFOLD_KEEP_LINE_ENDS : ZENFOLD_CRLF, nullptr,
-                                  &self->converter);
+    int e = zenfold_converter_new_with(t->tables, &o, &self->converter);
     if (e != ZENFOLD_OK) {
         Py_DECREF(self);
         return raise_library_error(e, t->encoding);
@@ -122,6 +108,25 @@ void converter_dealloc(PyObject* op)
     Py_DECREF(type);
 }
 
+// The piece finish() is given: none.
+Py_buffer nothing_more()
+{
+    static char none[1];
+    Py_buffer empty{};
+    empty.buf = none;
+    return empty;
+}
+
+// The output as bytes, or for an error (UnicodeDecodeError raised already
+// for invalid input) none.
+PyObject* taken_or_raised(converter_object* self, int e, output_buffer& out)
+{
+    if (e == ZENFOLD_OK)
+        return take_output(out);
+    std::free(out.bytes);
+    return e == ZENFOLD_ERROR_INVALID_INPUT ? nullptr : raise_library_error(e, self->encoding);
+}
+
 PyObject* converter_convert(PyObject* op, PyObject* piece)
 {
     auto* self = as_converter(op);
@@ -144,12 +149,11 @@ PyObject* converter_convert(PyObject* op, PyObject* piece)
             return zenfold_convert(self->converter, view.buf, static_cast<std::size_t>(view.len), append_output,
                                    &out);
         });
+        if (e == ZENFOLD_ERROR_INVALID_INPUT)
+            raise_invalid_input(self->converter, self->encoding, view, self->taken);
+        self->taken += static_cast<unsigned long long>(view.len);
     }
-    if (e != ZENFOLD_OK) {
-        std::free(out.bytes);
-        return raise_library_error(e, self->encoding);
-    }
-    return take_output(out);
+    return taken_or_raised(self, e, out);
 }
 
 PyObject* converter_finish(PyObject* op, PyObject*)
@@ -162,14 +166,13 @@ PyObject* converter_finish(PyObject* op, PyObject*)
         if (closed(self))
             return nullptr;
         e = zenfold_finish(self->converter, append_output, &out);
+        if (e == ZENFOLD_ERROR_INVALID_INPUT)
+            raise_invalid_input(self->converter, self->encoding, nothing_more(), self->taken);
         zenfold_reset(self->converter);
+        self->taken = 0;
         self->under_way = false;
     }
-    if (e != ZENFOLD_OK) {
-        std::free(out.bytes);
-        return raise_library_error(e, self->encoding);
-    }
-    return take_output(out);
+    return taken_or_raised(self, e, out);
 }
 
 PyObject* converter_reset(PyObject* op, PyObject*)
@@ -179,6 +182,7 @@ PyObject* converter_reset(PyObject* op, PyObject*)
     if (closed(self))
         return nullptr;
     zenfold_reset(self->converter);
+    self->taken = 0;
     self->under_way = false;
     Py_RETURN_NONE;
 }
@@ -263,31 +267,9 @@ PyGetSetDef converter_getset[] = {
 } // namespace
 
 PyTypeObject* converter_type = nullptr;
+extern const char converter_doc[];
 
 namespace {
-
-const char converter_doc[] = "Converter(set_or_folder='all', encoding='utf-8', keep_line_ends=True)\n--\n\n"
-              "Converts bytes given in pieces, one input after another, by a set read\n"
-              "once: a set name, a folder, or a zenfold.Set. encoding is a codeset\n"
-              "name (\"utf-8\", \"sjis\", \"cp932\", \"euc-jp\", ...; see codesets());\n"
-              "the set's tables for it are used. With keep_line_ends (the default)\n"
-              "the output is the input's bytes with only the set's characters\n"
-              "replaced, as zenfold-with writes; keep_line_ends=False is zenfold's\n"
-              "text mode: CR LF read as one line end, each line end written as\n"
-              "CR LF, and two more closing the output.\n\n"
-              "    with zenfold.Converter(\"all\", encoding=\"cp932\") as c, \\\n"
-              "            open(\"in.txt\", \"rb\") as f, open(\"out.txt\", \"wb\") as out:\n"
-              "        for block in iter(lambda: f.read(1 << 16), b\"\"):\n"
-              "            out.write(c.convert(block))\n"
-              "        out.write(c.finish())\n\n"
-              "A converter may be used from any thread, one call at a time (a call\n"
-              "waits for another thread's to end); the GIL is released while a long\n"
-              "piece is converted. For threads that convert at once, give each its\n"
-              "own converter: they share the set's tables.\n\n"
-              "As a context manager, the end of the block closes it (close()): an\n"
-              "input left under way, not finished, is then a ValueError unless the\n"
-              "block raised. Pieces are bytes, bytearray, memoryview or any object\n"
-              "with the buffer protocol, contiguous or not.";
 
 PyType_Slot converter_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(converter_new)},

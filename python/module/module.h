@@ -77,6 +77,12 @@ struct input_bytes {
 // raised for any other.
 int invalid_policy(PyObject* errors);
 
+// UnicodeDecodeError for the invalid sequence c stopped at, in the piece
+// data that followed `before` bytes of its input (the offset within data;
+// 0 for a sequence that began before it).
+PyObject* raise_invalid_input(zenfold_converter* c, PyObject* encoding, const Py_buffer& data,
+                              unsigned long long before);
+
 // data through a converter of the tables, under the policy (strict raises
 // UnicodeDecodeError at the first invalid sequence).
 PyObject* convert_bytes(tables_object* tables, const Py_buffer& data, int invalid = ZENFOLD_INVALID_PASS);

@@ -157,3 +157,26 @@ def test_with_block_closes():
             c.convert(b"a")
             raise KeyError("a")
     assert c.closed
+
+
+def test_errors_in_pieces():
+    """errors= as for convert(): replace across pieces, strict raising at
+    the offset within the piece given, and nothing more until reset()."""
+    data = "ＡＢ\nｶ".encode() + b"\xe3\x81A\xff"
+    with zenfold.Converter("all", errors="replace") as c:
+        pieces = [c.convert(data[i:i + 1]) for i in range(len(data))]
+        assert b"".join(pieces) + c.finish() == zenfold.convert(data, errors="replace")
+    with zenfold.Converter("all", errors="strict") as c:
+        assert c.convert(data[:8]) == b"AB\n"
+        with pytest.raises(UnicodeDecodeError) as raised:
+            c.convert(data[8:])
+        assert (raised.value.start, raised.value.object) == (2, data[8:])
+        with pytest.raises(UnicodeDecodeError):
+            c.convert(b"x")
+        c.reset()
+        assert c.convert(b"\xef\xbc\xa1") + c.finish() == b"A"
+        c.convert(b"a\xe3\x81")
+        with pytest.raises(UnicodeDecodeError):
+            c.finish()
+    with pytest.raises(ValueError, match="errors must be"):
+        zenfold.Converter(errors="ignore")
