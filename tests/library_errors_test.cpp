@@ -173,7 +173,7 @@ TEST(Library, CInterface)
     EXPECT_EQ(zenfold_converter_new(nullptr, ZENFOLD_CRLF, nullptr, &conv), ZENFOLD_ERROR_ARGUMENT);
     EXPECT_STREQ(zenfold_strerror(ZENFOLD_ERROR_ENCODING), "unknown encoding");
     EXPECT_STREQ(zenfold_strerror(ZENFOLD_ERROR_NOT_UTF8), "code units need a set read as UTF-8");
-    EXPECT_STREQ(zenfold_strerror(ZENFOLD_ERROR_OUTPUT_FULL + 1), "unknown error");
+    EXPECT_STREQ(zenfold_strerror(ZENFOLD_ERROR_UNMAPPABLE + 1), "unknown error");
 
     // Every codeset listed is known by that name.
     int listed = 0;

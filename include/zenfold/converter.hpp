@@ -149,6 +149,22 @@ public:
         unsigned long long first_offset = 0;
         unsigned long long first_line = 0;
     };
+    // What was found of characters the output encoding cannot hold (with
+    // options::to): how many, and the first: its code point, line and
+    // column in the converted text; all 0 for none.
+    struct unmappable_found {
+        unsigned long long count = 0;
+        unsigned long code_point = 0;
+        unsigned long long line = 0;
+        unsigned long long column = 0;
+    };
+    [[nodiscard]] unmappable_found unmappable() const noexcept
+    {
+        unmappable_found f;
+        if (c_)
+            (void)zenfold_converter_unmappable(c_.get(), &f.count, &f.code_point, &f.line, &f.column);
+        return f;
+    }
     [[nodiscard]] invalid_found invalid() const noexcept
     {
         invalid_found f;

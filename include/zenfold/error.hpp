@@ -24,6 +24,7 @@ enum class error {
     set_encoding = ZENFOLD_ERROR_SET_ENCODING,
     invalid_input = ZENFOLD_ERROR_INVALID_INPUT,
     output_full = ZENFOLD_ERROR_OUTPUT_FULL,
+    unmappable = ZENFOLD_ERROR_UNMAPPABLE,
 };
 
 namespace detail {

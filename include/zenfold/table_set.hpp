@@ -21,6 +21,11 @@ namespace zenfold {
 // writes the replacement in its place.
 enum class invalid { pass = ZENFOLD_INVALID_PASS, stop = ZENFOLD_INVALID_STOP, replace = ZENFOLD_INVALID_REPLACE };
 
+// What a converter whose output is in another encoding does with a
+// character that encoding cannot hold: stops (error::unmappable), writes
+// the fallback, or writes "&#N;".
+enum class unmappable { stop = ZENFOLD_UNMAPPABLE_STOP, replace = ZENFOLD_UNMAPPABLE_REPLACE, html = ZENFOLD_UNMAPPABLE_HTML };
+
 struct options {
     std::string encoding = "UTF-8"; // a codeset name, as zenfold_codesets lists
     bool keep_line_ends = true;     // false: text mode (CR LF)
@@ -30,6 +35,11 @@ struct options {
     // Under invalid::replace, written for each invalid sequence; none: U+FFFD
     // in UTF-8, "?" in other encodings.
     std::optional<std::string> replacement;
+    // The output's encoding, a codeset name or "UTF-8-BOM"; empty: the set's.
+    std::string to;
+    zenfold::unmappable unmappable = zenfold::unmappable::stop;
+    // Under unmappable::replace, written for each, in the output encoding; none: "?".
+    std::optional<std::string> fallback;
 };
 
 namespace detail {
@@ -46,6 +56,12 @@ namespace detail {
     if (o.replacement) {
         c.replacement = o.replacement->data();
         c.replacement_n = o.replacement->size();
+    }
+    c.to = o.to.empty() ? nullptr : o.to.c_str();
+    c.unmappable = static_cast<int>(o.unmappable);
+    if (o.fallback) {
+        c.fallback = o.fallback->data();
+        c.fallback_n = o.fallback->size();
     }
     return c;
 }

@@ -43,8 +43,16 @@ enum zenfold_error {
     ZENFOLD_ERROR_NO_SET = 9,      /* no table set of that name, or no sets found (errno ENOENT) */
     ZENFOLD_ERROR_SET_ENCODING = 10, /* a table set with no tables for the codeset's encoding (errno ENOENT) */
     ZENFOLD_ERROR_INVALID_INPUT = 11, /* input that is no text in the codeset, under ZENFOLD_INVALID_STOP */
-    ZENFOLD_ERROR_OUTPUT_FULL = 12    /* the caller's room ran out: call again with more */
+    ZENFOLD_ERROR_OUTPUT_FULL = 12,   /* the caller's room ran out: call again with more */
+    ZENFOLD_ERROR_UNMAPPABLE = 13     /* a character the output codeset cannot hold, under ZENFOLD_UNMAPPABLE_STOP */
 };
+
+/* What a converter whose output is in another codeset (options' to) does
+ * with a character that codeset cannot hold: ZENFOLD_UNMAPPABLE_STOP writes
+ * what came before it and stops with ZENFOLD_ERROR_UNMAPPABLE;
+ * ZENFOLD_UNMAPPABLE_REPLACE writes the options' fallback in its place;
+ * ZENFOLD_UNMAPPABLE_HTML writes "&#N;", N its code point in decimal. */
+enum zenfold_unmappable { ZENFOLD_UNMAPPABLE_STOP = 0, ZENFOLD_UNMAPPABLE_REPLACE = 1, ZENFOLD_UNMAPPABLE_HTML = 2 };
 
 /* What a converter does with input that is no text in its set's codeset
  * (a byte that begins no character, a character cut short, a code that no
@@ -84,9 +92,17 @@ typedef struct zenfold_options {
     const char* replacement; /* _REPLACE: the bytes written for each invalid sequence (none when
                                 replacement_n is 0); null: U+FFFD in UTF-8, "?" in other codesets */
     size_t replacement_n;
+    const char* to;          /* the codeset of the output; null: the set's. "UTF-8-BOM": UTF-8 with a byte
+                                order mark first. The result is the set's conversion in the set's codeset,
+                                then written in this one */
+    int unmappable;          /* ZENFOLD_UNMAPPABLE_STOP (0), _REPLACE or _HTML */
+    const char* fallback;    /* _REPLACE: the bytes written for each, in the output codeset; null: "?" */
+    size_t fallback_n;
 } zenfold_options;
 
-#define ZENFOLD_OPTIONS_INIT {sizeof(zenfold_options), NULL, 0, ZENFOLD_KEEP_LINE_ENDS, NULL, ZENFOLD_INVALID_PASS, NULL, 0}
+#define ZENFOLD_OPTIONS_INIT                                                                                           \
+    {sizeof(zenfold_options), NULL, 0, ZENFOLD_KEEP_LINE_ENDS, NULL, ZENFOLD_INVALID_PASS, NULL, 0, NULL,              \
+     ZENFOLD_UNMAPPABLE_STOP, NULL, 0}
 
 typedef struct zenfold_tables zenfold_tables;
 typedef struct zenfold_converter zenfold_converter;
@@ -248,6 +264,15 @@ ZENFOLD_API int zenfold_convert_all(zenfold_converter* converter, const void* in
  * may be null; with no invalid sequence, all are 0. */
 ZENFOLD_API int zenfold_converter_invalid(const zenfold_converter* converter, unsigned long long* count,
                                           unsigned long long* first_offset, unsigned long long* first_line);
+
+/* What the converter found of characters its output codeset cannot hold
+ * since its input began: how many, and the first (the one it stopped at,
+ * under ZENFOLD_UNMAPPABLE_STOP): its code point, and its line (1 for the
+ * first) and column (1 for a line's first character) in the converted
+ * text. Each pointer may be null; with none, all are 0. */
+ZENFOLD_API int zenfold_converter_unmappable(const zenfold_converter* converter, unsigned long long* count,
+                                             unsigned long* code_point, unsigned long long* line,
+                                             unsigned long long* column);
 
 /* Text as code units: a Python str's forms (PEP 393), width 1 (Latin-1),
  * 2 (UCS-2) or 4 (UCS-4), each unit one code point. Converted by a UTF-8

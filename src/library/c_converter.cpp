@@ -66,6 +66,24 @@ int zenfold_converter_invalid(const zenfold_converter* converter, unsigned long 
     return ZENFOLD_OK;
 }
 
+int zenfold_converter_unmappable(const zenfold_converter* converter, unsigned long long* count,
+                                 unsigned long* code_point, unsigned long long* line, unsigned long long* column)
+{
+    if (!converter)
+        return ZENFOLD_ERROR_ARGUMENT;
+    unmappable_found none;
+    const unmappable_found& found = converter->transcoding ? transcoder_unmappable(*converter->transcoding) : none;
+    if (count)
+        *count = found.count;
+    if (code_point)
+        *code_point = found.code_point;
+    if (line)
+        *line = found.line;
+    if (column)
+        *column = found.column;
+    return ZENFOLD_OK;
+}
+
 void zenfold_reset(zenfold_converter* converter)
 {
     if (converter) {

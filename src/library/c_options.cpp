@@ -40,6 +40,14 @@ int read_c_options(const zenfold_options* given, set_options& o)
         o.default_replacement = false;
         o.replacement.assign(known.replacement, known.replacement_n);
     }
+    if (holds(given->size, offsetof(zenfold_options, to), sizeof known.to) && known.to)
+        o.to = known.to;
+    if (holds(given->size, offsetof(zenfold_options, unmappable), sizeof known.unmappable))
+        o.unmappable = known.unmappable;
+    if (holds(given->size, offsetof(zenfold_options, fallback_n), sizeof known.fallback_n) && known.fallback) {
+        o.default_fallback = false;
+        o.fallback.assign(known.fallback, known.fallback_n);
+    }
     return ZENFOLD_OK;
 }
 

@@ -41,6 +41,8 @@ const char* zenfold_strerror(int error)
         return "the input is not text in the encoding";
     case ZENFOLD_ERROR_OUTPUT_FULL:
         return "the output buffer is full";
+    case ZENFOLD_ERROR_UNMAPPABLE:
+        return "a character the output encoding cannot hold";
     }
     return "unknown error";
 }

@@ -12,6 +12,7 @@
 #include "encoding.h"
 #include "piece_convert.h"
 #include "tables.h"
+#include "transcode.h"
 #include "text_output.h"
 #include "unit_convert.h"
 
@@ -33,6 +34,7 @@ struct held_output {
 struct set_data {
     std::shared_ptr<const conversion_tables> tables; // indexed: only read from now on
     encoding enc;
+    std::string codeset; // the name it was read by
     std::unique_ptr<unit_tables> units; // a UTF-8 set's code-unit form, or null
 };
 
@@ -52,6 +54,13 @@ struct zenfold_converter {
     zenfold_sink sink = nullptr; // the sink of the call under way, and its context
     void* context = nullptr;
     zenfold::detail::held_output held; // zenfold_convert_buffer's
+    // The output's change of encoding, or null: between the conversion's
+    // output and the sink; unmappable: it stopped at a character the
+    // output encoding cannot hold.
+    std::unique_ptr<zenfold::detail::transcoder, void (*)(zenfold::detail::transcoder*)> transcoding{
+        nullptr, zenfold::detail::free_transcoder};
+    bool unmappable = false;
+    int sink_failure = 0; // what the sink last returned that was not 0
 };
 
 namespace zenfold::detail {
@@ -65,6 +74,10 @@ struct set_options {
     int invalid = ZENFOLD_INVALID_PASS;
     bool default_replacement = true; // U+FFFD in UTF-8, else "?"
     std::string replacement;         // the caller's, where default_replacement is false
+    std::string to;                  // the output's codeset; empty: the set's
+    int unmappable = ZENFOLD_UNMAPPABLE_STOP;
+    bool default_fallback = true;    // "?"
+    std::string fallback;            // the caller's, where default_fallback is false
 };
 
 // What f returns, or for an exception out of f, out_of_memory (for

@@ -11,11 +11,12 @@ namespace zenfold::detail {
 
 // A set's data from its indexed tables.
 static std::shared_ptr<const set_data> make_set_data(std::shared_ptr<const conversion_tables> tables,
-                                                     const encoding& enc)
+                                                     const encoding& enc, const std::string& codeset)
 {
     auto data = std::make_shared<set_data>();
     data->tables = std::move(tables);
     data->enc = enc;
+    data->codeset = codeset;
     if (enc.kind == encoding_kind::utf8) {
         data->units = std::make_unique<unit_tables>();
         if (!prepare_unit_tables(*data->tables, *data->units))
@@ -60,7 +61,7 @@ int load_set(const std::string& folder, const set_options& o, std::shared_ptr<co
         if (int e = read_set_folder(folder, enc, o.codeset, o.table_lines, *t, message); e != ZENFOLD_OK)
             return e;
         index_tables(*t, enc);
-        out = make_set_data(std::move(t), enc);
+        out = make_set_data(std::move(t), enc, o.codeset);
         return ZENFOLD_OK;
     } catch (const std::bad_alloc&) {
         return out_of_memory(message);
@@ -85,7 +86,7 @@ int set_from_bytes(std::string_view zenkaku, std::string_view hankaku, const set
         if (int e = check_set_text(*t, o.table_lines, places, names, o.codeset, message); e != ZENFOLD_OK)
             return e;
         index_tables(*t, enc);
-        out = make_set_data(std::move(t), enc);
+        out = make_set_data(std::move(t), enc, o.codeset);
         return ZENFOLD_OK;
     } catch (const std::bad_alloc&) {
         return out_of_memory(message);
