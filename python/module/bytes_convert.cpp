@@ -75,28 +75,71 @@ PyObject* raise_invalid_input(zenfold_converter* c, PyObject* encoding_name, con
     return nullptr;
 }
 
-// A converter of the tables under the policy: the one kept for pass, taken
-// while in use, else a new one.
-static int take_converter(tables_object* t, int invalid, zenfold_converter** c)
+bool read_errors(PyObject* errors, bytes_policy& p)
 {
-    if (invalid == ZENFOLD_INVALID_PASS && t->idle) {
+    bool transcoding = p.to != nullptr;
+    if (!errors || errors == Py_None) {
+        p.invalid = transcoding ? ZENFOLD_INVALID_STOP : ZENFOLD_INVALID_PASS;
+        return true;
+    }
+    if (transcoding && PyUnicode_Check(errors) && PyUnicode_CompareWithASCIIString(errors, "xmlcharrefreplace") == 0) {
+        p.invalid = ZENFOLD_INVALID_STOP;
+        p.unmappable = ZENFOLD_UNMAPPABLE_HTML;
+        return true;
+    }
+    if ((p.invalid = invalid_policy(errors)) < 0)
+        return false;
+    p.unmappable = p.invalid == ZENFOLD_INVALID_REPLACE ? ZENFOLD_UNMAPPABLE_REPLACE : ZENFOLD_UNMAPPABLE_STOP;
+    return true;
+}
+
+// UnicodeEncodeError for the character that the output codeset cannot hold.
+static PyObject* raise_unmappable(zenfold_converter* c, const char* to)
+{
+    unsigned long long line = 0, column = 0;
+    unsigned long code_point = 0;
+    zenfold_converter_unmappable(c, nullptr, &code_point, &line, &column);
+    PyObject* character = PyUnicode_FromOrdinal(static_cast<int>(code_point));
+    PyObject* reason = PyUnicode_FromFormat("line %llu, column %llu: U+%04lX has no code in %s", line, column,
+                                            code_point, to);
+    PyObject* error = character && reason ? PyObject_CallFunction(PyExc_UnicodeEncodeError, "sOnnO", to, character,
+                                                                  Py_ssize_t{0}, Py_ssize_t{1}, reason)
+                                          : nullptr;
+    if (error) {
+        PyErr_SetObject(PyExc_UnicodeEncodeError, error);
+        Py_DECREF(error);
+    }
+    Py_XDECREF(character);
+    Py_XDECREF(reason);
+    return nullptr;
+}
+
+// A converter of the tables under the policy: the one kept for pass in the
+// set's own codeset, taken while in use, else a new one.
+static int take_converter(tables_object* t, const bytes_policy& p, zenfold_converter** c)
+{
+    if (p.invalid == ZENFOLD_INVALID_PASS && !p.to && t->idle) {
         *c = t->idle;
         t->idle = nullptr;
         zenfold_reset(*c);
         return ZENFOLD_OK;
     }
     zenfold_options o = ZENFOLD_OPTIONS_INIT;
-    o.invalid = invalid;
+    o.invalid = p.invalid;
+    o.to = p.to;
+    o.unmappable = p.unmappable;
     return zenfold_converter_new_with(t->tables, &o, c);
 }
 
-PyObject* convert_bytes(tables_object* t, const Py_buffer& data, int invalid)
+PyObject* convert_bytes(tables_object* t, const Py_buffer& data, const bytes_policy& policy)
 {
     // A converter is worth keeping: making one prepares its scan tables.
     // The one kept is taken while it is in use, so that a second thread
     // converting by the same tables meanwhile makes its own.
     zenfold_converter* c = nullptr;
-    int e = take_converter(t, invalid, &c);
+    int e = take_converter(t, policy, &c);
+    if (e == ZENFOLD_ERROR_ENCODING && policy.to)
+        return PyErr_Format(PyExc_ValueError, "cannot write the encoding \"%s\"", policy.to);
     if (e != ZENFOLD_OK)
         return raise_library_error(e, t->encoding);
     output_buffer out;
@@ -105,11 +148,12 @@ PyObject* convert_bytes(tables_object* t, const Py_buffer& data, int invalid)
         return r == ZENFOLD_OK ? zenfold_finish(c, append_output, &out) : r;
     });
     PyObject* result = e == ZENFOLD_ERROR_INVALID_INPUT ? raise_invalid_input(c, t->encoding, data, 0)
-                       : e != ZENFOLD_OK          ? raise_library_error(e, t->encoding)
-                                                  : take_output(out);
+                       : e == ZENFOLD_ERROR_UNMAPPABLE  ? raise_unmappable(c, policy.to)
+                       : e != ZENFOLD_OK                ? raise_library_error(e, t->encoding)
+                                                        : take_output(out);
     if (result == nullptr)
         std::free(out.bytes);
-    if (invalid != ZENFOLD_INVALID_PASS || t->idle)
+    if (policy.invalid != ZENFOLD_INVALID_PASS || policy.to || t->idle)
         zenfold_converter_free(c);
     else
         t->idle = c;

@@ -17,6 +17,8 @@ bool have_dict(PyObject*& dict)
     return dict || (dict = PyDict_New());
 }
 
+} // namespace
+
 // The UTF-8 tables of set (null: "all"), a new reference. A set name's are
 // kept: the shipped sets do not change while a program runs.
 PyObject* utf8_tables(PyObject* set)
@@ -37,8 +39,6 @@ PyObject* utf8_tables(PyObject* set)
     return tables;
 }
 
-} // namespace
-
 PyObject* resolve_function(const char* name)
 {
     if (!resolve_module && !(resolve_module = PyImport_ImportModule("zenfold._resolve")))
@@ -58,6 +58,15 @@ PyObject* resolve_tables(PyObject* set, PyObject* encoding)
         return PyErr_Format(PyExc_SystemError, "zenfold._resolve.tables_for gave no tables");
     }
     return tables;
+}
+
+const char* codeset_name(PyObject* name)
+{
+    if (!PyUnicode_Check(name)) {
+        PyErr_Format(PyExc_TypeError, "an encoding must be a str, not %.100s", Py_TYPE(name)->tp_name);
+        return nullptr;
+    }
+    return PyUnicode_AsUTF8(name);
 }
 
 PyObject* encoding_for(PyObject* encoding, const Py_buffer* data)
@@ -95,19 +104,22 @@ namespace {
 
 PyObject* convert(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
 {
-    static const char* const names[] = {"text", "set", "encoding", "errors"};
-    PyObject* values[4];
-    if (!parse_arguments("convert", args, nargs, kwnames, names, 4, 2, 1, values))
+    static const char* const names[] = {"text", "set", "encoding", "errors", "to"};
+    PyObject* values[5];
+    if (!parse_arguments("convert", args, nargs, kwnames, names, 5, 2, 1, values))
         return nullptr;
     PyObject* text = values[0];
     PyObject* set = values[1];
     PyObject* encoding = values[2];
-    int invalid = invalid_policy(values[3]); // a str holds no invalid bytes: it has no use for it
-    if (invalid < 0)
+    bytes_policy policy;
+    if (values[4] && values[4] != Py_None && !(policy.to = codeset_name(values[4])))
+        return nullptr;
+    if (!read_errors(values[3], policy)) // a str holds no invalid bytes: it has no use for it
         return nullptr;
     if (PyUnicode_Check(text)) {
-        if (encoding && encoding != Py_None)
-            return PyErr_Format(PyExc_TypeError, "encoding= is for bytes; a str is converted as it is");
+        if ((encoding && encoding != Py_None) || policy.to)
+            return PyErr_Format(PyExc_TypeError, "encoding= and to= are for bytes; a str is converted as it is "
+                                                 "(encode() writes one in an encoding)");
         PyObject* tables = utf8_tables(set);
         if (!tables)
             return nullptr;
@@ -126,7 +138,7 @@ PyObject* convert(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* 
     PyObject* folder = encoding_for(encoding, &data.view);
     if (folder && (set || (set = all = PyUnicode_FromString("all")))) {
         if (PyObject* tables = resolve_tables(set, folder)) {
-            result = convert_bytes(reinterpret_cast<tables_object*>(tables), data.view, invalid);
+            result = convert_bytes(reinterpret_cast<tables_object*>(tables), data.view, policy);
             Py_DECREF(tables);
         }
     }
@@ -165,7 +177,7 @@ PyObject* codesets(PyObject*, PyObject*)
 
 PyMethodDef front_methods[] = {
     {"convert", as_method(convert), METH_FASTCALL | METH_KEYWORDS,
-     "convert($module, text, set='all', *, encoding=None, errors='pass')\n--\n\n"
+     "convert($module, text, set='all', *, encoding=None, errors=None, to=None)\n--\n\n"
      "Converts text by a table set and returns the result.\n\n"
      "text is a str, converted to a str; or bytes (any bytes-like object)\n"
      "in encoding, converted to bytes: a codeset name (\"utf-8\", the\n"
@@ -178,6 +190,12 @@ PyMethodDef front_methods[] = {
      "UnicodeDecodeError at the first (its start is the byte offset);\n"
      "'replace' writes U+FFFD in their place in UTF-8, '?' in other\n"
      "encodings. A str has no such bytes.\n\n"
+     "to names the codeset of the output (\"utf-8-bom\": UTF-8 with a byte\n"
+     "order mark first): the set converts the text in its encoding, and the\n"
+     "result is written in to. Then errors defaults to 'strict', which\n"
+     "raises UnicodeEncodeError for a character to cannot hold (its line and\n"
+     "column in the reason); 'replace' writes '?' for it, and\n"
+     "'xmlcharrefreplace' writes '&#N;'.\n\n"
      "    >>> zenfold.convert(\"ＡＢＣ　カナ\")\n"
      "    'ABC ｶﾅ'\n"
      "    >>> zenfold.convert(\"ｶﾞｯｺｳ\", \"widekana\")\n"

@@ -41,7 +41,7 @@ PyMODINIT_FUNC PyInit__zenfold(void)
     if (!module)
         return nullptr;
     if (PyModule_AddFunctions(module, front_methods) < 0 || PyModule_AddFunctions(module, helper_methods) < 0 ||
-        PyModule_AddFunctions(module, info_methods) < 0 ||
+        PyModule_AddFunctions(module, info_methods) < 0 || PyModule_AddFunctions(module, encoding_methods) < 0 ||
         PyModule_AddObjectRef(module, "Converter", reinterpret_cast<PyObject*>(converter_type)) < 0 ||
         PyModule_AddObjectRef(module, "Tables", reinterpret_cast<PyObject*>(tables_type)) < 0 ||
         PyModule_AddStringConstant(module, "__version__", zenfold_version()) < 0 ||

@@ -83,9 +83,24 @@ int invalid_policy(PyObject* errors);
 PyObject* raise_invalid_input(zenfold_converter* c, PyObject* encoding, const Py_buffer& data,
                               unsigned long long before);
 
-// data through a converter of the tables, under the policy (strict raises
-// UnicodeDecodeError at the first invalid sequence).
-PyObject* convert_bytes(tables_object* tables, const Py_buffer& data, int invalid = ZENFOLD_INVALID_PASS);
+// What bytes go through: the invalid-input policy, and for an output in
+// another codeset, its name and what becomes of a character it cannot hold.
+struct bytes_policy {
+    int invalid = ZENFOLD_INVALID_PASS;
+    const char* to = nullptr; // null: the input's codeset
+    int unmappable = ZENFOLD_UNMAPPABLE_STOP;
+};
+
+// errors= for bytes, into p (whose to is set): None ("pass" without to,
+// "strict" with it), "pass", "strict", "replace", or with to
+// "xmlcharrefreplace" ("&#N;" for a character to cannot hold; invalid input
+// stops). False with ValueError raised for any other.
+bool read_errors(PyObject* errors, bytes_policy& p);
+
+// data through a converter of the tables, under the policy: strict raises
+// UnicodeDecodeError at the first invalid sequence, UnicodeEncodeError at
+// the first character to cannot hold.
+PyObject* convert_bytes(tables_object* tables, const Py_buffer& data, const bytes_policy& policy = {});
 
 // The output of a converter, gathered where the GIL may not be held.
 struct output_buffer {
@@ -104,6 +119,14 @@ PyObject* resolve_tables(PyObject* set, PyObject* encoding);
 // A function of zenfold._resolve, imported the first time it is needed.
 PyObject* resolve_function(const char* name);
 
+// The UTF-8 tables of set (null: "all"), a new reference; a set name's
+// are kept.
+PyObject* utf8_tables(PyObject* set);
+
+// A codeset name a caller gave as UTF-8, valid while the object lives; null
+// with TypeError for one that is no str.
+const char* codeset_name(PyObject* name);
+
 // The encoding folder name for a codeset name a caller gave, "auto" guessed
 // from data (may be null otherwise); a new reference or null.
 PyObject* encoding_for(PyObject* encoding, const Py_buffer* data);
@@ -118,3 +141,4 @@ template <typename F> PyCFunction as_method(F f)
 extern PyMethodDef front_methods[];
 extern PyMethodDef helper_methods[];
 extern PyMethodDef info_methods[];
+extern PyMethodDef encoding_methods[];

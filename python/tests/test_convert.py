@@ -202,7 +202,7 @@ def test_manual():
         assert getattr(zenfold, name).__doc__, name
     page = pydoc.render_doc(zenfold, renderer=pydoc.plaintext)
     for words in ("zen_to_han(text, *, ascii=True, digit=True, kana=True, ignore='')",
-                  "convert(text, set='all', *, encoding=None, errors='pass')", "class Converter", "class Set", "guess(data, /)"):
+                  "convert(text, set='all', *, encoding=None, errors=None, to=None)", "class Converter", "class Set", "guess(data, /)"):
         assert words in page, words
     tried = doctest.testmod(zenfold, extraglobs={"zenfold": zenfold})
     assert tried.failed == 0 and tried.attempted >= 10

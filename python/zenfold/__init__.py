@@ -108,14 +108,15 @@ Types
 from . import _zenfold
 from ._resolve import sets
 from ._set import Set, groups
-from ._zenfold import (Converter, codesets, convert, guess, han_to_zen, hira_to_kata, kata_to_hira,
-                       zen_to_han)
+from ._zenfold import (Converter, codesets, convert, decode, encode, guess, han_to_zen, hira_to_kata,
+                       kata_to_hira, zen_to_han)
 
 __version__ = _zenfold.__version__
 __all__ = ["zen_to_han", "han_to_zen", "hira_to_kata", "kata_to_hira", "convert", "Converter", "Set", "guess",
-           "sets", "groups", "codesets"]
+           "sets", "groups", "codesets", "decode", "encode"]
 
-for _function in (codesets, convert, guess, han_to_zen, hira_to_kata, kata_to_hira, zen_to_han, sets, groups):
+for _function in (codesets, convert, decode, encode, guess, han_to_zen, hira_to_kata, kata_to_hira, zen_to_han, sets,
+                  groups):
     _function.__module__ = __name__
 Set.__module__ = __name__
 del _function
