@@ -25,6 +25,7 @@
 #include "with_pieces.h"
 #include "with_rewrite.h"
 #include "with_spool.h"
+#include "with_transcode.h"
 
 using namespace zenfold::detail;
 
@@ -117,6 +118,9 @@ static bool convert_input(const char* name, const char* shown, in_place_file& fi
         if (end == piece_end::invalid) {
             report_invalid(name, pieces, shown);
             fail(1);
+        } else if (end == piece_end::unmappable) {
+            report_unmappable(name);
+            fail(1);
         }
     } else if (options.mode == with_mode::in_place) {
         // A stop leaves the file as it was, for the message here.
@@ -134,6 +138,9 @@ static bool convert_input(const char* name, const char* shown, in_place_file& fi
             fail(2);
         } else if (end == piece_end::invalid) { // trouble, as an input that cannot be read
             report_invalid(name, pieces, shown);
+            fail(2);
+        } else if (end == piece_end::unmappable) {
+            report_unmappable(name);
             fail(2);
         } else if (output_differs(comparison) && std::printf("%s\n", name) >= 0) {
             fail(1);
@@ -209,7 +216,13 @@ static bool process(const char* name)
     bool go_on = true;
     switch (prepare_input(name, enc)) {
     case prepared::convert:
+        if (!transcode_from(enc.folder, name)) {
+            fail(trouble);
+            break;
+        }
         go_on = convert_input(name, encoding_name(enc), file);
+        if (options.verbose)
+            report_replaced(name);
         break;
     case prepared::pass:
         // Named, and on standard output still in its place, unchanged;
@@ -265,7 +278,8 @@ int main(int argc, char** argv)
         if (setting == line_ends_setting::bad)
             return 2;
         keep_line_ends = setting != line_ends_setting::crlf;
-        if (!choose_text_encoding(options.encoding, chosen) || !find_table_set(options.set, set))
+        if (!choose_text_encoding(options.encoding, chosen) || !find_table_set(options.set, set) ||
+            !choose_output_encoding(options.to, options.unmappable, options.unmappable_string))
             return 2;
         // A set without the encoding's folder is an error before anything is read.
         if (!chosen.automatic && !chosen.locale_first && !use_tables(chosen, ""))

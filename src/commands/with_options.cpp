@@ -58,9 +58,42 @@ static bool take_invalid(with_options& options, const char* value, int& i, int a
     for (const auto& p : policies)
         if (std::strcmp(policy, p.name) == 0) {
             options.invalid = p.action;
+            options.invalid_given = true;
             return true;
         }
     return usage_error("unknown --invalid policy \"", policy, "\" (pass, stop or replace)");
+}
+
+// The ENCODING of -t or --to, as take_encoding.
+static bool take_to(with_options& options, const char* option, const char* value, int& i, int argc, char** argv)
+{
+    if (value)
+        options.to = value;
+    else if (i + 1 < argc)
+        options.to = argv[++i];
+    else
+        return usage_error(option, " needs an ENCODING");
+    return *options.to || usage_error(option, " needs an ENCODING, not an empty word");
+}
+
+// The POLICY of --unmappable: stop, html, or replace with its STRING after
+// "=" ("?" without).
+static bool take_unmappable(with_options& options, const char* value, int& i, int argc, char** argv)
+{
+    using zenfold::detail::unmappable_action;
+    if (!value && i + 1 >= argc)
+        return usage_error("--unmappable needs a POLICY (stop, replace[=STRING] or html)");
+    const char* policy = value ? value : argv[++i];
+    if (std::strcmp(policy, "stop") == 0 || std::strcmp(policy, "html") == 0) {
+        options.unmappable = policy[0] == 's' ? unmappable_action::stop : unmappable_action::html;
+        return true;
+    }
+    if (std::strncmp(policy, "replace", 7) == 0 && (policy[7] == 0 || policy[7] == '=')) {
+        options.unmappable = unmappable_action::replace;
+        options.unmappable_string = policy[7] ? policy + 8 : "?";
+        return true;
+    }
+    return usage_error("unknown --unmappable policy \"", policy, "\" (stop, replace[=STRING] or html)");
 }
 
 // A long option; value is what follows "=", if any.
@@ -73,6 +106,14 @@ static bool long_option(with_options& options, const char* word, int& i, int arg
         return take_encoding(options, "--encoding", equals ? equals + 1 : nullptr, i, argc, argv);
     if (is("--invalid"))
         return take_invalid(options, equals ? equals + 1 : nullptr, i, argc, argv);
+    if (is("--to"))
+        return take_to(options, "--to", equals ? equals + 1 : nullptr, i, argc, argv);
+    if (is("--unmappable"))
+        return take_unmappable(options, equals ? equals + 1 : nullptr, i, argc, argv);
+    if (is("--verbose") && !equals) {
+        options.verbose = true;
+        return true;
+    }
     if (is("--in-place")) { // its SUFFIX only after "=", as sed's
         options.backup_suffix = equals ? equals + 1 : "";
         return set_mode(options, with_mode::in_place);
@@ -121,6 +162,11 @@ static bool short_options(with_options& options, const char* word, int& i, int a
             break;
         case 'e':
             return take_encoding(options, "-e", p[1] ? p + 1 : nullptr, i, argc, argv);
+        case 't':
+            return take_to(options, "-t", p[1] ? p + 1 : nullptr, i, argc, argv);
+        case 'v':
+            options.verbose = true;
+            break;
         default:
             char option[3] = {'-', *p, 0};
             return usage_error("unknown option ", option);
@@ -160,9 +206,12 @@ bool parse_with_options(int argc, char** argv, with_options& options)
             return usage_error("no set named");
         options.set = *operand++;
         --operands;
-    } else if (options.encoding) {
-        return usage_error("--guess takes no -e");
+    } else if (options.encoding || options.to) {
+        return usage_error(options.encoding ? "--guess takes no -e" : "--guess takes no -t");
     }
+    // A byte that is no character in the input has none in another encoding.
+    if (options.to && !options.invalid_given)
+        options.invalid = zenfold::detail::invalid_action::stop;
     options.files = operand;
     options.file_count = operands;
     if (mode == with_mode::in_place) {
@@ -199,8 +248,17 @@ void print_with_help()
         "                           SUFFIX stands for the FILE's name (-i'old_*'),\n"
         "                           and a / in it names a folder beside the FILE\n"
         "                           (-i'bak/*')\n"
+        "  -t, --to ENCODING        write the output in ENCODING (utf-8, utf-8-bom,\n"
+        "                           sjis, euc-jp, ...), whatever each input's is\n"
+        "      --unmappable=POLICY  what becomes of a character ENCODING cannot hold:\n"
+        "                           stop (the input ends there, its FILE, line,\n"
+        "                           column and U+XXXX said; exit status 1, the\n"
+        "                           default), replace[=STRING] (STRING, default ?)\n"
+        "                           or html (&#NNNN;)\n"
+        "  -v, --verbose            say how many characters were replaced\n"
         "      --invalid=POLICY     what becomes of bytes that are no text in the\n"
-        "                           encoding: pass (kept as they are, the default),\n"
+        "                           encoding: pass (kept as they are, the default\n"
+        "                           but with -t, where stop is),\n"
         "                           stop (the input ends there, its FILE, line and\n"
         "                           byte offset said; exit status 1) or replace\n"
         "                           (each sequence becomes U+FFFD in UTF-8, else ?)\n"

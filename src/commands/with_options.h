@@ -2,6 +2,7 @@
 #pragma once
 
 #include "piece_convert.h"
+#include "transcode.h"
 
 enum class with_mode { convert, in_place, check, guess, list, help, version };
 enum class line_ends_choice { unset, crlf, keep };
@@ -12,6 +13,11 @@ struct with_options {
     const char* encoding = nullptr; // -e: a codeset name or "auto"; null when not given
     const char* backup_suffix = ""; // SUFFIX of the last -i or --in-place; "" for no backup
     zenfold::detail::invalid_action invalid = zenfold::detail::invalid_action::pass; // --invalid
+    bool invalid_given = false;     // --invalid given: with -t, stop unless given
+    const char* to = nullptr;       // -t: the output's encoding; null: each input's own
+    zenfold::detail::unmappable_action unmappable = zenfold::detail::unmappable_action::stop; // --unmappable
+    const char* unmappable_string = "?"; // --unmappable=replace=STRING
+    bool verbose = false;           // -v: the characters replaced, counted on standard error
     const char* set = nullptr;      // SET: a set name or a folder
     char** files = nullptr;         // the FILEs; none means standard input
     int file_count = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "messages.h"
+#include "with_transcode.h"
 
 using namespace zenfold::detail;
 
@@ -30,7 +31,7 @@ static piece_end read_pieces(text_input& in, bool mark_ends, Take take)
     return take(nullptr, 0, false);
 }
 
-piece_end convert_input_text(text_converter& c, piece_conversion& pieces, text_input& in, text_output& out)
+static piece_end convert_input_only(text_converter& c, piece_conversion& pieces, text_input& in, text_output& out)
 {
     if (pieces.action == invalid_action::pass)
         return convert_text(c, in, out) ? piece_end::done : piece_end::write_failed;
@@ -38,6 +39,16 @@ piece_end convert_input_text(text_converter& c, piece_conversion& pieces, text_i
     return read_pieces(in, !c.keep_line_ends && !in.is_file, [&](const unsigned char* bytes, std::size_t n, bool more) {
         return convert_pieces(c, pieces, out, bytes, n, more);
     });
+}
+
+piece_end convert_input_text(text_converter& c, piece_conversion& pieces, text_input& in, text_output& out)
+{
+    begin_transcoding(out);
+    piece_end end = convert_input_only(c, pieces, in, out);
+    transcode_end output = end_transcoding(out);
+    if (output == transcode_end::unmappable)
+        return piece_end::unmappable;
+    return end == piece_end::done && output == transcode_end::write_failed ? piece_end::write_failed : end;
 }
 
 bool pass_raw_input(piece_conversion& pieces, text_input& in, text_output& out)

@@ -16,7 +16,10 @@
 // file, as the descriptor path reads it. Returns piece_end::invalid when
 // stop found an invalid sequence (pieces.found says where),
 // piece_end::write_failed once a write has failed; out's buffer is left
-// for the caller to flush. A failed read ends the input (in.error).
+// for the caller to flush. A failed read ends the input (in.error). With
+// -t, out's output goes through the change of encoding (with_transcode.h),
+// its buffer written out at the end, and a character the output encoding
+// cannot hold ends it: piece_end::unmappable.
 zenfold::detail::piece_end convert_input_text(zenfold::detail::text_converter& c,
                                               zenfold::detail::piece_conversion& pieces,
                                               zenfold::detail::text_input& in, zenfold::detail::text_output& out);

@@ -10,6 +10,7 @@
 #include "with_pieces.h"
 #include "messages.h"
 #include "with_compare.h"
+#include "with_transcode.h"
 
 using namespace zenfold::detail;
 
@@ -66,8 +67,10 @@ int rewrite_in_place(const char* name, in_place_file& file, text_converter& conv
                 input.error = errno;
         }
     }
-    if (end == piece_end::invalid) {
+    if (end == piece_end::invalid || end == piece_end::unmappable) {
         abandon_in_place(file);
+        if (end == piece_end::unmappable)
+            report_unmappable(name);
         return 1;
     }
     if (input.error != 0)

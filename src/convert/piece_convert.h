@@ -43,7 +43,9 @@ struct piece_conversion {
     bool stopped = false; // stop found an invalid sequence: nothing more is converted
 };
 
-enum class piece_end { done, write_failed, invalid };
+// How the conversion of an input ended: unmappable is an output stage's
+// (a character the output's encoding cannot hold).
+enum class piece_end { done, write_failed, invalid, unmappable };
 
 // What replaces each invalid sequence by default: U+FFFD in UTF-8, "?"
 // in other encodings.

@@ -1,0 +1,168 @@
+// zenfold-with -t: one transcoder for each input encoding met, its output
+// handed on to the sink the text_output had.
+#include "with_transcode.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <strings.h>
+
+#include "codeset_names.h"
+#include "messages.h"
+
+using namespace zenfold::detail;
+
+namespace {
+
+struct transcoder_owner {
+    void operator()(transcoder* t) const { free_transcoder(t); }
+};
+
+struct output_choice {
+    const char* to = nullptr; // as given
+    char folder[CODESET_FOLDER_SIZE] = {};
+    bool bom = false;
+    unmappable_action action = unmappable_action::stop;
+    const char* replacement = "?";
+};
+
+// The transcoders made so far, by input encoding folder; the one in use.
+struct made_transcoder {
+    char from[CODESET_FOLDER_SIZE] = {};
+    std::unique_ptr<transcoder, transcoder_owner> t;
+};
+
+output_choice chosen;
+made_transcoder made[8];
+transcoder* active = nullptr; // the next input's, or null: no change
+
+// The stage: out's own sink and context, through a copy of out that they
+// are given, and whether it stopped at an unmappable character.
+struct stage {
+    text_output* out = nullptr;
+    output_sink sink = nullptr;
+    void* sink_context = nullptr;
+    bool unmappable = false;
+    int error = 0;
+} current;
+text_output handed; // what out's own sink sees: its descriptor and context
+
+int hand_on(void*, const unsigned char* bytes, std::size_t n)
+{
+    int e = current.sink(handed, bytes, n);
+    if (e != 0)
+        current.error = e;
+    return e;
+}
+
+int through_stage(const text_output&, const unsigned char* block, std::size_t n)
+{
+    transcode_end end = transcode(*active, block, n, true, hand_on, nullptr);
+    current.unmappable = end == transcode_end::unmappable;
+    return end == transcode_end::done ? 0 : current.unmappable ? EILSEQ : current.error;
+}
+
+const char* shown_name() { return chosen.bom ? "UTF-8" : chosen.to; }
+
+} // namespace
+
+bool choose_output_encoding(const char* to, unmappable_action action, const char* replacement)
+{
+    chosen = output_choice{};
+    if (!to)
+        return true;
+    chosen.to = to;
+    chosen.bom = strcasecmp(to, "utf-8-bom") == 0 || strcasecmp(to, "utf8-bom") == 0;
+    if (!codeset_folder(chosen.bom ? "UTF-8" : to, chosen.folder)) {
+        say({"unknown encoding \"", to, "\" for -t; known: ", known_codeset_summary(), ", UTF-8-BOM"});
+        return false;
+    }
+    chosen.action = action;
+    chosen.replacement = replacement;
+    return true;
+}
+
+bool transcode_from(const char* from, const char* name)
+{
+    active = nullptr;
+    if (!chosen.to || (!chosen.bom && std::strcmp(from, chosen.folder) == 0))
+        return true;
+    for (made_transcoder& m : made)
+        if (m.t && std::strcmp(m.from, from) == 0) {
+            active = m.t.get();
+            return true;
+        }
+    transcode_options o;
+    o.from = from;
+    o.to = chosen.bom ? "UTF-8-BOM" : chosen.to;
+    o.unmappable = chosen.action;
+    o.replacement = chosen.replacement;
+    std::unique_ptr<transcoder, transcoder_owner> t(new_transcoder(o));
+    if (!t) {
+        say({name, ": cannot write text in ", from, " as ", shown_name()});
+        return false;
+    }
+    made_transcoder* slot = &made[0];
+    for (made_transcoder& m : made)
+        if (!m.t)
+            slot = &m;
+    std::strcpy(slot->from, from);
+    slot->t = std::move(t);
+    active = slot->t.get();
+    return true;
+}
+
+void begin_transcoding(text_output& out)
+{
+    if (!active)
+        return;
+    restart_transcoder(*active);
+    handed.fd = out.fd;
+    handed.sink = out.sink;
+    handed.sink_context = out.sink_context;
+    current = stage{&out, out.sink, out.sink_context, false, 0};
+    out.sink = through_stage;
+    out.sink_context = nullptr;
+}
+
+transcode_end end_transcoding(text_output& out)
+{
+    if (!active || current.out != &out)
+        return out.error == 0 ? transcode_end::done : transcode_end::write_failed;
+    bool flushed = flush_text_output(out);
+    if (flushed && !current.unmappable) {
+        transcode_end end = transcode(*active, nullptr, 0, false, hand_on, nullptr);
+        current.unmappable = end == transcode_end::unmappable;
+        flushed = end == transcode_end::done;
+    }
+    out.sink = current.sink;
+    out.sink_context = current.sink_context;
+    current.out = nullptr;
+    if (current.unmappable) {
+        out.error = 0;
+        return transcode_end::unmappable;
+    }
+    if (!flushed && out.error == 0)
+        out.error = current.error;
+    return flushed ? transcode_end::done : transcode_end::write_failed;
+}
+
+void report_unmappable(const char* name)
+{
+    const unmappable_found& found = transcoder_unmappable(*active);
+    char where[96];
+    std::snprintf(where, sizeof where, "line %" PRIu64 ", column %" PRIu64 ": U+%04" PRIX32, found.line,
+                  found.column, static_cast<std::uint32_t>(found.code_point));
+    say({name, ": ", where, " cannot be written in ", shown_name()});
+}
+
+void report_replaced(const char* name)
+{
+    std::uint64_t count = active ? transcoder_unmappable(*active).count : 0;
+    if (count == 0)
+        return;
+    char counted[64];
+    std::snprintf(counted, sizeof counted, "%" PRIu64 " character%s", count, count == 1 ? "" : "s");
+    say({name, ": ", counted, " with no code in ", shown_name(), " replaced"});
+}

@@ -1,0 +1,35 @@
+// zenfold-with -t: the output of each input written in another encoding,
+// by a stage put between a text_output and its sink for the input.
+#pragma once
+
+#include "text_output.h"
+#include "transcode.h"
+
+// Chooses the run's output encoding (to: a codeset name or "utf-8-bom";
+// null for none) and what becomes of a character it cannot hold. Returns
+// false after reporting an encoding it does not know.
+bool choose_output_encoding(const char* to, zenfold::detail::unmappable_action action, const char* replacement);
+
+// Makes the next input's output change from the encoding of the set folder
+// name from ("cp932"); nothing to change where it is the output's already,
+// or without -t. Returns false after reporting a change it cannot make for
+// the input called name.
+bool transcode_from(const char* from, const char* name);
+
+// Puts the stage between out and its sink for one input, when its output
+// changes encoding.
+void begin_transcoding(zenfold::detail::text_output& out);
+
+// Writes out's buffer through the stage, and what the stage held, then
+// takes the stage out. Returns transcode_end::unmappable when the stage
+// stopped at a character the output encoding cannot hold (out's error
+// cleared: nothing failed to write), write_failed when a write failed,
+// else done. Without a stage, leaves out as it is.
+zenfold::detail::transcode_end end_transcoding(zenfold::detail::text_output& out);
+
+// Says where the last input's output stopped: "name: line 3, column 5:
+// U+2460 cannot be written in EUC-JP".
+void report_unmappable(const char* name);
+
+// With -v: says how many characters of the last input were replaced.
+void report_replaced(const char* name);
