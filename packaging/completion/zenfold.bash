@@ -147,20 +147,27 @@ _zenfold_with()
     local words cword cur strip value prefix operand seen given
     COMPREPLY=()
     _zenfold_words
-    _zenfold_parse e i '--encoding --invalid'
+    _zenfold_parse et i '--encoding --invalid --to --unmappable'
     case $value in
     -e | --encoding)
         given=${cur:${#prefix}}
         _zenfold_add -P "$prefix" -W "auto $_zenfold_encodings" -- "${given,,}"
         ;;
+    -t | --to)
+        given=${cur:${#prefix}}
+        _zenfold_add -P "$prefix" -W "utf-8-bom $_zenfold_encodings" -- "${given,,}"
+        ;;
     --invalid)
         _zenfold_add -P "$prefix" -W 'pass stop replace' -- "${cur:${#prefix}}"
+        ;;
+    --unmappable)
+        _zenfold_add -P "$prefix" -W 'stop replace replace= html' -- "${cur:${#prefix}}"
         ;;
     ?*) ;; # -i's suffix
     *)
         if ((operand < 0)); then
-            _zenfold_add -W '-k --keep-line-ends -c --crlf -e --encoding -i --in-place --invalid --check --guess
-                --list --help --version' -- "$cur"
+            _zenfold_add -W '-k --keep-line-ends -c --crlf -e --encoding -t --to -i --in-place --invalid
+                --unmappable -v --verbose --check --guess --list --help --version' -- "$cur"
         elif ((operand == 0)) && [[ $seen != *' --guess '* ]]; then
             # SET: a set name, or a folder (a name with a /).
             _zenfold_add_names zenfold-with --list
