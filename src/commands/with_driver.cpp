@@ -154,27 +154,6 @@ static bool convert_input(const char* name, const char* shown, in_place_file& fi
     return true;
 }
 
-// Writes the rest of input to standard output as it is read, no character
-// replaced: an input with no tables for it is never missing from the
-// output. Returns false after a write error, which ends the run.
-static bool pass_input(const char* name)
-{
-    output.raw = keep_line_ends;
-    if (input.raw != keep_line_ends) { // read raw for --invalid: text mode's rules still to apply
-        if (!pass_raw_input(pieces, input, output))
-            return false;
-    } else {
-        do {
-            if (!write_text(output, input.buf + input.pos, input.end - input.pos))
-                return false;
-            input.pos = input.end;
-        } while (fill_text_input(input));
-    }
-    if (input.error != 0)
-        say({name, ": ", std::strerror(input.error)});
-    return true;
-}
-
 // What is done with an opened input: converted, nothing more (--guess has
 // said its encoding), passed as it is (no tables for it), or nothing (it
 // cannot be read).
@@ -229,7 +208,7 @@ static bool process(const char* name)
         // -i leaves the file as it is.
         fail(trouble);
         if (options.mode == with_mode::convert)
-            go_on = pass_input(name);
+            go_on = pass_input(name, pieces, input, output, keep_line_ends);
         break;
     case prepared::failed:
         fail(trouble);

@@ -70,6 +70,24 @@ bool pass_raw_input(piece_conversion& pieces, text_input& in, text_output& out)
     return end == piece_end::done;
 }
 
+bool pass_input(const char* name, piece_conversion& pieces, text_input& in, text_output& out, bool keep_line_ends)
+{
+    out.raw = keep_line_ends;
+    if (in.raw != keep_line_ends) { // read raw for --invalid: text mode's rules still to apply
+        if (!pass_raw_input(pieces, in, out))
+            return false;
+    } else {
+        do {
+            if (!write_text(out, in.buf + in.pos, in.end - in.pos))
+                return false;
+            in.pos = in.end;
+        } while (fill_text_input(in));
+    }
+    if (in.error != 0)
+        say({name, ": ", std::strerror(in.error)});
+    return true;
+}
+
 void report_invalid(const char* name, const piece_conversion& pieces, const char* shown)
 {
     char where[64];

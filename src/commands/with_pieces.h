@@ -31,6 +31,13 @@ zenfold::detail::piece_end convert_input_text(zenfold::detail::text_converter& c
 bool pass_raw_input(zenfold::detail::piece_conversion& pieces, zenfold::detail::text_input& in,
                     zenfold::detail::text_output& out);
 
+// Writes the rest of in, the input called name, to out as it is read, no
+// character replaced (text mode's line ends but where keep_line_ends): an
+// input with no tables for it is never missing from the output. Says why
+// a read failed. Returns false after a write error, which ends the run.
+bool pass_input(const char* name, zenfold::detail::piece_conversion& pieces, zenfold::detail::text_input& in,
+                zenfold::detail::text_output& out, bool keep_line_ends);
+
 // Says where stop found an invalid sequence of in, named name, read in
 // the encoding shown: "name: line 3, byte 1234: invalid UTF-8".
 void report_invalid(const char* name, const zenfold::detail::piece_conversion& pieces, const char* shown);
