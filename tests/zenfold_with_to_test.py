@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""zenfold-with -t: each input read in its own encoding, converted by the
+set and written in another, against iconv then zenfold-with -e; what the
+output encoding cannot hold (stop, replace, html), invalid bytes, byte order
+marks, -i, --check and -c.
+
+    tests/zenfold_with_to_test.py PATH_TO_ZENFOLD_WITH
+"""
+import os
+import signal
+import subprocess
+import sys
+import unittest
+
+from companion_support import InFolder, plain_env, program, run_on_pipe
+
+ZENFOLD_WITH = None
+# Text of every kind the set all meets, that each of the three encodings holds.
+TEXT = "品番,名称,数量\r\n１２３,ＡＢＣ　カタカナ,４\r\nｶﾞｯｺｳ,\"データ\",－５\r\n"
+CODECS = {"utf-8": "UTF-8", "cp932": "CP932", "euc_jp": "EUC-JP"}
+
+
+def zenfold_with(args, data=b""):
+    done, _ = run_on_pipe(program(ZENFOLD_WITH, *args), data, env=plain_env())
+    return done
+
+
+def iconv(data, source, target):
+    return subprocess.run(["iconv", "-f", source, "-t", target], input=data, capture_output=True,
+                          check=True).stdout
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class Convert(InFolder):
+    def test_a_folder_of_encodings_to_half_width_utf8(self):
+        """-i -t utf-8 equals iconv, then zenfold-with -e utf-8, for each file."""
+        files = {codec: self.path(f"{codec}.csv", TEXT.encode(codec)) for codec in CODECS}
+        done = zenfold_with(["-i", "-t", "utf-8", "all", *files.values()])
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        for codec, path in files.items():
+            with self.subTest(codec=codec):
+                model = zenfold_with(["-e", "utf-8", "all"], iconv(TEXT.encode(codec), CODECS[codec], "UTF-8"))
+                self.assertEqual(read(path), model.stdout)
+
+    def test_each_way_between_the_three(self):
+        for source in CODECS:
+            for target, name in (("utf-8", "utf-8"), ("cp932", "sjis"), ("euc_jp", "euc-jp")):
+                with self.subTest(source=source, target=target):
+                    done = zenfold_with(["-t", name, "-e", CODECS[source], "widekana"], TEXT.encode(source))
+                    model = zenfold_with(["-e", CODECS[target], "widekana"], TEXT.encode(target))
+                    self.assertEqual((done.returncode, done.stdout), (0, model.stdout))
+
+    def test_the_seven_and_byte_order_marks(self):
+        # 〜‖−¢£¬— in EUC-JP are ～∥－￠￡￢― in CP932: the same characters.
+        euc = "〜‖−¢£¬—".encode("euc_jp")
+        self.assertEqual(zenfold_with(["-t", "sjis", "-e", "euc-jp", "ascii"], euc).stdout,
+                         "～∥－￠￡￢―".encode("cp932"))
+        self.assertEqual(zenfold_with(["-t", "euc-jp", "-e", "sjis", "ascii"], "～∥－￠￡￢―".encode("cp932")).stdout,
+                         euc)
+        bom = b"\xef\xbb\xbf"
+        self.assertEqual(zenfold_with(["-t", "utf-8-bom", "-e", "sjis", "all"], "ＡＢ".encode("cp932")).stdout,
+                         bom + b"AB")
+        self.assertEqual(zenfold_with(["-t", "sjis", "all"], bom + "ＡＢカ".encode()).stdout, "ABｶ".encode("cp932"))
+
+    def test_line_ends_nul_and_crlf_mode(self):
+        data = "Ａ\r\n\x00\x1aＢ\rＣ\n".encode("cp932")
+        self.assertEqual(zenfold_with(["-t", "utf-8", "-e", "sjis", "all"], data).stdout, b"A\r\n\x00\x1aB\rC\n")
+        self.assertEqual(zenfold_with(["-c", "-t", "utf-8", "-e", "sjis", "all"], "Ａ\nＢ".encode("cp932")).stdout,
+                         b"A\r\nB\r\n\r\n\r\n")
+
+
+class Unmappable(InFolder):
+    TEXT = "ＡＢ\nｱ😀①Ｃ\n"  # an emoji on line 2, column 2 (after ｱ); ① that EUC-JP has not
+
+    def test_stop_names_the_place_and_leaves_the_file(self):
+        path = self.path("a.txt", self.TEXT.encode())
+        done = zenfold_with(["-t", "sjis", "all", path])
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stdout, "AB\nｱ".encode("cp932"))
+        self.assertEqual(done.stderr.decode(), f"zenfold-with: {path}: line 2, column 2: U+1F600 cannot be written in sjis\n")
+        done = zenfold_with(["-i", "-t", "euc-jp", "all", path])
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("U+1F600", done.stderr.decode())
+        self.assertEqual(read(path), self.TEXT.encode())
+        self.assertEqual(os.listdir(self.dir), ["a.txt"])
+        self.assertEqual(zenfold_with(["--check", "-t", "sjis", "all", path]).returncode, 2)
+
+    def test_replace_and_html(self):
+        data = self.TEXT.encode()
+        cases = [(["--unmappable=replace"], "AB\nｱ?①C\n", "AB\nｱ??C\n"),
+                 (["--unmappable=replace=[]"], "AB\nｱ[]①C\n", "AB\nｱ[][]C\n"),
+                 (["--unmappable=html"], "AB\nｱ&#128512;①C\n", "AB\nｱ&#128512;&#9312;C\n")]
+        for args, sjis, euc in cases:
+            with self.subTest(args=args):
+                done = zenfold_with(["-t", "sjis", *args, "all"], data)
+                self.assertEqual((done.returncode, done.stdout, done.stderr), (0, sjis.encode("cp932"), b""))
+                self.assertEqual(zenfold_with(["-t", "euc-jp", *args, "all"], data).stdout, euc.encode("euc_jp"))
+        done = zenfold_with(["-v", "-t", "euc-jp", "--unmappable=replace", "all"], data)
+        self.assertEqual(done.stderr.decode(), "zenfold-with: -: 2 characters with no code in euc-jp replaced\n")
+
+
+class Invalid(InFolder):
+    def test_invalid_bytes_stop_by_default(self):
+        path = self.path("bad.txt", "Ａ\n".encode() + b"B\xff\n")
+        done = zenfold_with(["-t", "sjis", "-e", "utf-8", "all", path])
+        self.assertEqual((done.returncode, done.stdout), (1, b"A\nB"))
+        self.assertEqual(done.stderr.decode(), f"zenfold-with: {path}: line 2, byte 5: invalid UTF-8\n")
+        done = zenfold_with(["-t", "sjis", "-e", "utf-8", "--invalid=replace", "all", path])
+        self.assertEqual((done.returncode, done.stdout), (0, b"A\nB?\n"))
+
+
+class Rewrite(InFolder):
+    def test_check_and_in_place_killed(self):
+        ascii_only, utf8 = self.path("ascii", b"abc\n"), self.path("utf8", "カ\n".encode())
+        done = zenfold_with(["--check", "-t", "sjis", "widekana", ascii_only, utf8])
+        self.assertEqual((done.returncode, done.stdout.decode()), (1, f"{utf8}\n"))
+        original = "Ａカ\n".encode() * 300000
+        files = [self.path(f"{i}", original) for i in range(20)]
+        process = subprocess.Popen(program(ZENFOLD_WITH, "-i", "-t", "sjis", "all", *files), env=plain_env(),
+                                   stderr=subprocess.DEVNULL)
+        while process.poll() is None and not any(".zenfold-" in name for name in os.listdir(self.dir)):
+            pass
+        process.send_signal(signal.SIGTERM)
+        process.wait()
+        if process.returncode == 0:
+            self.skipTest("the run ended before it could be stopped")
+        for f in files:
+            self.assertIn(read(f), (original, "Aｶ\n".encode("cp932") * 300000))
+
+
+class Usage(unittest.TestCase):
+    def test_usage_errors(self):
+        usage = "; usage: zenfold-with [OPTION]... SET [FILE]...\n"
+        for args, message in ((["-t", "klingon", "all"], None),
+                              (["--unmappable=skip", "-t", "sjis", "all"],
+                               'unknown --unmappable policy "skip" (stop, replace[=STRING] or html)' + usage),
+                              (["all", "-t"], "-t needs an ENCODING" + usage),
+                              (["--guess", "-t", "sjis"], "--guess takes no -t" + usage)):
+            with self.subTest(args=args):
+                done = zenfold_with(args, b"x")
+                self.assertEqual((done.returncode, done.stdout), (2, b""))
+                if message:
+                    self.assertEqual(done.stderr.decode(), "zenfold-with: " + message)
+
+
+if __name__ == "__main__":
+    ZENFOLD_WITH = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
