@@ -13,7 +13,11 @@ A file whose encoding cannot be told, or for whose encoding the set has no
 tables, is named as zenfold-with names it and left as it was (exit status
 1). With -o OUTPUT the results go into a tree of the same shape under
 OUTPUT and the sources stay as they are; a file that is not converted is
-copied there unchanged, and named all the same.
+copied there unchanged, and named all the same. With -t ENCODING each
+file is written in ENCODING (utf-8-bom: UTF-8 with a byte order mark
+first), as zenfold-with -t writes it: a file with bytes that are no text in
+its encoding, or with a character ENCODING cannot hold, is named with where
+and left as it was.
 
 With --lines, the files are a Dask bag of lines instead, each line
 converted as a str, written as numbered UTF-8 part files into OUTPUT
@@ -56,7 +60,7 @@ def read_file(source, encoding):
     return data, zenfold.guess(data) if encoding == "auto" else encoding
 
 
-def convert_file(source, target, set_name, encoding):
+def convert_file(source, target, set_name, encoding, to=None):
     """Converts one file; returns what became of it: "converted",
     "unchanged" or a message naming a file that is not converted (with a
     target of its own, copied there as it is)."""
@@ -65,7 +69,11 @@ def convert_file(source, target, set_name, encoding):
     try:
         if encoding is None:
             raise ValueError(UNTOLD)
-        result = zenfold.convert(data, set_name, encoding=encoding)
+        result = zenfold.convert(data, set_name, encoding=encoding, to=to)
+    except UnicodeDecodeError as e:
+        return not_converted(source, target, data, f"byte {e.start}: invalid {encoding}")
+    except UnicodeEncodeError as e:
+        return not_converted(source, target, data, e.reason.replace(" has no code in ", " cannot be written in "))
     except ValueError as e:
         if target != source:
             write_replacing(target, data, os.stat(source).st_mode & 0o7777)
@@ -74,6 +82,14 @@ def convert_file(source, target, set_name, encoding):
         return "unchanged"
     write_replacing(target, result, os.stat(source).st_mode & 0o7777)
     return "converted" if result != data else "unchanged"
+
+
+def not_converted(source, target, data, message):
+    """A file left as it was (copied as it is where it has a target of its
+    own), named with why."""
+    if target != source:
+        write_replacing(target, data, os.stat(source).st_mode & 0o7777)
+    return f"{source}: {message}"
 
 
 def write_replacing(path, data, mode):
@@ -94,9 +110,9 @@ def write_replacing(path, data, mode):
         raise
 
 
-def convert_batch(pairs, set_name, encoding):
+def convert_batch(pairs, set_name, encoding, to=None):
     """One task: a batch of (source, target) files. Returns what became of each."""
-    return [convert_file(source, target, set_name, encoding) for source, target in pairs]
+    return [convert_file(source, target, set_name, encoding, to) for source, target in pairs]
 
 
 def files_of(folder):
@@ -123,13 +139,13 @@ def batches(paths, most_bytes):
         yield batch
 
 
-def convert_tree(client, folder, output, set_name, encoding, most_bytes):
+def convert_tree(client, folder, output, set_name, encoding, most_bytes, to=None):
     """Converts the tree on the cluster; returns (counts, messages)."""
     names = files_of(folder)
     sources = [os.path.join(folder, name) for name in names]
     target_of = {s: os.path.join(output, name) if output else s for s, name in zip(sources, names)}
     work = [[(source, target_of[source]) for source in batch] for batch in batches(sources, most_bytes)]
-    futures = client.map(convert_batch, work, set_name=set_name, encoding=encoding, pure=False)
+    futures = client.map(convert_batch, work, set_name=set_name, encoding=encoding, to=to, pure=False)
     counts, messages = {"converted": 0, "unchanged": 0}, []
     for outcomes in client.gather(futures):
         for outcome in outcomes:
@@ -226,6 +242,7 @@ def options():
     parser.add_argument("-s", "--set", default="all", help="the table set (default: all)")
     parser.add_argument("-e", "--encoding", default="auto",
                         help="the encoding of every file (default: auto, each file's own)")
+    parser.add_argument("-t", "--to", help="the encoding to write every file in (default: each file's own)")
     parser.add_argument("-o", "--output", help="the tree to write the results into, instead of in place")
     parser.add_argument("--lines", action="store_true", help="convert the files as a bag of lines into OUTPUT")
     parser.add_argument("--scheduler", help="the scheduler's address (default: a LocalCluster started here)")
@@ -234,6 +251,8 @@ def options():
     args = parser.parse_args()
     if args.lines and not args.output:
         parser.error("--lines writes part files: name their folder with -o")
+    if args.lines and args.to:
+        parser.error("--lines writes UTF-8 part files: -t is for files")
     if args.lines and args.encoding != "auto":
         try:
             codecs.lookup(codec_of(args.encoding))
@@ -262,7 +281,8 @@ def main():
                 print(f"dask_convert: {e}; no part files written", file=sys.stderr)
                 return 1
         else:
-            counts, messages = convert_tree(client, args.folder, args.output, args.set, args.encoding, most_bytes)
+            counts, messages = convert_tree(client, args.folder, args.output, args.set, args.encoding, most_bytes,
+                                            args.to)
         seconds = time.perf_counter() - start
     for message in messages:
         print(f"dask_convert: {message}", file=sys.stderr)
