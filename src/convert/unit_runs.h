@@ -1,11 +1,12 @@
 // 2-byte code units into 2-byte units many at a step: the units that a
 // set's tables leave as they are, or move by a fixed amount (Ａ-～ to A-~
 // and back), are found by a few range tests on a whole vector; a vector
-// with a unit of the stop spans among them has its outcomes looked up
-// (unit_outcome.h). Only a character that needs more (becomes two, or
-// may begin a joined pair with the next) is left to the table walk
-// (unit_convert.cpp). A plain walk a unit at a time, and SSE2, AVX2 and
-// AVX-512 ones chosen at run time where the processor has them.
+// with a unit of the stop spans among them has those units' outcomes
+// looked up (unit_outcome.h). Only a character that may begin a joined
+// pair with the next, or becomes two with a second not in a short list,
+// is left to the table walk (unit_convert.cpp). A plain walk a unit at a
+// time, and SSE2, AVX2 and AVX-512 ones chosen at run time where the
+// processor has them.
 #pragma once
 
 #include <cstddef>
