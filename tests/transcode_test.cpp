@@ -167,6 +167,24 @@ TEST(transcode, codesets_through_iconv)
     EXPECT_EQ(stop.found.line, 2u);
 }
 
+// Output of several staging buffers, the blocks' ends falling at every
+// kind of step: a run of ASCII, a character, a replacement.
+TEST(transcode, texts_longer_than_the_staging_buffer)
+{
+    std::string utf8, plain, cp932, replaced, latin1;
+    for (int k = 0; k < 30000; ++k) {
+        std::string ascii(k % 7, 'a');
+        utf8 += ascii + "あ😀";
+        plain += ascii + "あ";
+        cp932 += ascii + "\x82\xa0";
+        replaced += ascii + "\x82\xa0[?]";
+        latin1 += ascii + "\xe9";
+    }
+    EXPECT_TRUE(transcode_text({"UTF-8", "CP932", unmappable_action::replace, "[?]"}, utf8).out == replaced);
+    EXPECT_TRUE(transcode_text({"CP932", "UTF-8"}, cp932).out == plain);
+    EXPECT_TRUE(transcode_text({"ISO-8859-1", "CP1252"}, latin1).out == latin1);
+}
+
 TEST(transcode, sink_failure_ends_the_text)
 {
     transcoder* t = new_transcoder({"CP932", "UTF-8"});

@@ -11,7 +11,7 @@ namespace zenfold::detail {
 #include "code_maps.inc"
 
 // CP932's lead bytes: 81..9F and E0..FC; trail bytes: 40..FC.
-inline bool cp932_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
+constexpr bool cp932_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
 
 // The code point of a CP932 byte above 0x7F alone, or 0 for none.
 inline char32_t cp932_byte_point(unsigned char b) { return CP932_BYTE_POINTS[b - 0x80]; }

@@ -1,9 +1,12 @@
 // The transcoder's loop, one for each pair of codecs: runs of ASCII copied
 // as they are, every other character decoded and encoded straight into the
 // staging buffer.
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "transcode_codes.h"
+#include "transcode_fast.h"
 #include "transcode_state.h"
 
 namespace zenfold::detail {
@@ -61,22 +64,52 @@ inline int put_point(transcoder& t, char32_t c, unsigned char* out, bool& mapped
     return n + encode<To>(t, other, out + n, mapped);
 }
 
+inline std::size_t fast_utf8_to_cp932_at(transcoder& t, const unsigned char* in, std::size_t i, std::size_t n,
+                                         unsigned char*& out, const unsigned char* limit, bool counting)
+{
+    line_place place{t.line, t.column};
+    i = counting ? fast_utf8_to_cp932<true>(in, i, n, out, limit, place)
+                 : fast_utf8_to_cp932<false>(in, i, n, out, limit, place);
+    t.line = place.line;
+    t.column = place.column;
+    return i;
+}
+
 template <codec_kind From, codec_kind To>
 std::size_t run(transcoder& t, const unsigned char* in, std::size_t n, bool at_end)
 {
     unsigned char* const base = t.staging.get();
-    unsigned char* const limit = base + STAGING_SIZE - CHAR_ROOM;
+    unsigned char* const end = base + STAGING_SIZE;
+    unsigned char* const limit = end - CHAR_ROOM;
     unsigned char* out = base + t.used;
     // Lines and columns matter only until the first character the output
     // cannot hold, and UTF-8 holds all.
     bool counting = To != utf8 && t.found.count == 0;
     std::size_t i = 0;
     while (i < n) {
+        if constexpr (FAST_STEPS && To == utf8 && (From == cp932 || From == euc_jp))
+            i = fast_to_utf8<From == cp932>(in, i, n, out, limit);
+        else if constexpr (FAST_STEPS && From == utf8 && To == cp932)
+            i = fast_utf8_to_cp932_at(t, in, i, n, out, limit, counting);
+        if (i == n)
+            break;
         if (in[i] < 0x80) {
+            // Most runs are short: one word finds them, and is copied whole.
+            std::uint64_t word;
+            if (To != iconv && std::endian::native == std::endian::little && n - i >= 8 && out <= limit &&
+                (std::memcpy(&word, in + i, 8), (word & HIGH_BITS) != 0)) {
+                std::size_t ascii = (std::size_t)std::countr_zero(word & HIGH_BITS) / 8;
+                std::memcpy(out, in + i, 8);
+                out += ascii;
+                if (counting)
+                    count_ascii(t, in + i, ascii);
+                i += ascii;
+                continue;
+            }
             std::size_t ascii = t.span(in + i, n - i);
             if (counting)
                 count_ascii(t, in + i, ascii);
-            if (To != iconv && ascii <= (std::size_t)(limit - out)) {
+            if (To != iconv && ascii <= (std::size_t)(end - out)) {
                 std::memcpy(out, in + i, ascii);
                 out += ascii;
             } else {
