@@ -32,16 +32,20 @@ void free_transcoder(transcoder* t);
 void restart_transcoder(transcoder& t);
 
 // Transcodes the next n bytes of the text (more: whether more follow), each
-// block of output to sink. A character cut at the end waits for the next
-// bytes. A UTF-8 input's byte order mark at the very start is dropped where
-// the output is not UTF-8. Bytes that are no character in the input
-// encoding are written as they are. The same characters that two standards
+// block of output to sink; all of it by the time it returns, but for a
+// character cut at the end, which waits for the next bytes (at the text's
+// end it is written as its bytes are). A UTF-8 input's byte order mark at
+// the very start is dropped where the output is not UTF-8, or is
+// UTF-8-BOM, whose mark is written by the text's first call, an empty
+// text's too. Bytes that are no character in the input encoding are written
+// as they are (each one column). The same characters that two standards
 // give different code points (the seven of Shift_JIS and EUC-JP: 〜 and ～,
 // ‖ and ∥, − and －, ¢ and ￠, £ and ￡, ¬ and ￢, — and ―) become the output
 // encoding's form of that character where it has no other. Under stop,
 // returns transcode_end::unmappable at the first character the output
 // cannot hold, what came before it written; nothing more is taken until a
-// restart.
+// restart. When the sink fails, returns transcode_end::write_failed (errno
+// its value): the block it refused is lost, and the text should begin again.
 transcode_end transcode(transcoder& t, const unsigned char* in, std::size_t n, bool more, transcode_sink sink,
                         void* context);
 
