@@ -7,11 +7,22 @@ and unicodedata.normalize, printed as bench/run.sh prints its figures.
 FOLDER holds the package zenfold to measure (build-bench/python, as
 bench/run.sh builds it); without it, the one Python imports (the installed
 python3-zenfold). The text is the Japanese manual pages (Debian's
-manpages-ja) as one str. Times are medians of runs taken in turn; the
-figures that matter are the ratios."""
+manpages-ja) as one str. Times are the best of runs taken in turn; the
+figures that matter are the ratios.
+
+Each call's result is new, on pages fresh from the system as a program's
+first result of that size would be: glibc's malloc gives a large block
+(above its mmap threshold, 128 KiB at the start) pages of its own and
+hands them back when it is freed, but raises the threshold to the size
+of the block freed, so that from the second call on a 15 MB result would
+take the last one's pages, already faulted in. The threshold is fixed
+here at its first value (mallopt), for every call alike, and the page
+faults a call takes are printed beside its time."""
+import ctypes
+import ctypes.util
 import gzip
 import os
-import statistics
+import resource
 import sys
 import time
 import timeit
@@ -38,15 +49,36 @@ def manual_pages():
     return data.decode("utf-8").replace("\x1a", "")
 
 
-def medians(runs, **calls):
-    """Each call's median seconds over runs, the calls taken in turn."""
+def fresh_pages():
+    """Large blocks on pages of their own, given back when freed, at every
+    call (glibc's M_MMAP_THRESHOLD fixed at its first value). Returns
+    whether it could: not on another C library."""
+    name = ctypes.util.find_library("c")
+    libc = ctypes.CDLL(name) if name else None
+    mallopt = getattr(libc, "mallopt", None)
+    # M_MMAP_THRESHOLD and M_TRIM_THRESHOLD, before any large block is freed.
+    return bool(mallopt and os.confstr("CS_GNU_LIBC_VERSION") and mallopt(-3, 128 * 1024) and mallopt(-1, 128 * 1024))
+
+
+def faults():
+    return resource.getrusage(resource.RUSAGE_SELF).ru_minflt
+
+
+def best(runs, **calls):
+    """Each call's least seconds over runs, the calls taken in turn, each
+    result dropped before the next call; and its page faults a call, the
+    least too."""
     times = {name: [] for name in calls}
+    faulted = {name: [] for name in calls}
     for _ in range(runs):
         for name, call in calls.items():
+            before = faults()
             start = time.perf_counter()
-            call()
+            result = call()
             times[name].append(time.perf_counter() - start)
-    return {name: statistics.median(t) for name, t in times.items()}
+            faulted[name].append(faults() - before)
+            del result
+    return {name: min(t) for name, t in times.items()}, {name: min(f) for name, f in faulted.items()}
 
 
 def per_call(call, text, number=200000):
@@ -87,6 +119,7 @@ def ignore_cost(short, values):
 
 
 def main():
+    fresh = fresh_pages()
     text = manual_pages()
     half = zenfold.zen_to_han(text)
     width_set = zenfold.Set(WIDTH_GROUPS)
@@ -100,20 +133,20 @@ def main():
     top = ord(max(text))
     width = 4 if top > 0xFFFF else 2 if top > 0xFF else 1
     print(f"text: {len(text.encode())} bytes of manual pages in UTF-8, {len(text)} characters of {width} bytes in the str")
-    t = medians(7, zen_to_han=lambda: zenfold.zen_to_han(text), translate=lambda: text.translate(to_half),
-                nfkc=lambda: unicodedata.normalize("NFKC", text))
-    # The detour through UTF-8 in a group of its own: the large buffers it
-    # frees leave the next call's result to fresh pages, faulted in (about
-    # 4 ms for the 15 MB of the pages' result), which the others do not.
-    t.update(medians(7, zen_to_han_alone=lambda: zenfold.zen_to_han(text),
-                     round_trip=lambda: zenfold.convert(text.encode(), encoding="utf-8").decode()))
+    if not fresh:
+        print("(no mallopt: a result may take the last one's pages, already faulted in)")
+    t, f = best(9, zen_to_han=lambda: zenfold.zen_to_han(text), translate=lambda: text.translate(to_half),
+                nfkc=lambda: unicodedata.normalize("NFKC", text),
+                round_trip=lambda: zenfold.convert(text.encode(), encoding="utf-8").decode())
     report("zen_to_han of the pages (ms)", f"{t['zen_to_han'] * 1e3:.1f}", "")
+    report("  its page faults a call (str.translate's)", f"{f['zen_to_han']} ({f['translate']})", "")
     report("str.translate with the same mapping over zen_to_han", f"{t['translate'] / t['zen_to_han']:.1f}", ">= 30")
     report('unicodedata.normalize("NFKC") over zen_to_han', f"{t['nfkc'] / t['zen_to_han']:.1f}", ">= 10")
     report("by way of UTF-8 (encode, convert the bytes, decode) over zen_to_han",
-           f"{t['round_trip'] / t['zen_to_han_alone']:.1f}", "")
-    t = medians(7, han_to_zen=lambda: zenfold.han_to_zen(half), translate=lambda: half.translate(to_full))
+           f"{t['round_trip'] / t['zen_to_han']:.1f}", "")
+    t, f = best(9, han_to_zen=lambda: zenfold.han_to_zen(half), translate=lambda: half.translate(to_full))
     report("han_to_zen of the pages made half-width (ms)", f"{t['han_to_zen'] * 1e3:.1f}", "")
+    report("  its page faults a call (str.translate's)", f"{f['han_to_zen']} ({f['translate']})", "")
     report("str.translate of its one-to-one part over han_to_zen", f"{t['translate'] / t['han_to_zen']:.1f}", ">= 30")
 
     short = "ＡＢＣ１２３　データベースｶﾀｶﾅですね"

@@ -32,3 +32,42 @@ class Reader:
                 if ctypes.get_errno() != 7:  # E2BIG: room again
                     return False
         return True
+
+
+class Converter:
+    """Converts one character at a time between Unicode and an encoding,
+    both ways, as the C library's iconv does."""
+
+    def __init__(self, encoding):
+        self._from = _open(b"UTF-32LE", encoding.encode())
+        self._to = _open(encoding.encode(), b"UTF-32LE")
+        self._out = ctypes.create_string_buffer(64)
+
+    def _run(self, cd, data):
+        """data converted whole, or None where iconv stops short."""
+        _libc.iconv(cd, None, None, None, None)
+        source = ctypes.create_string_buffer(data, len(data))
+        in_at, in_left = ctypes.c_char_p(ctypes.addressof(source)), ctypes.c_size_t(len(data))
+        out_at, out_left = ctypes.c_char_p(ctypes.addressof(self._out)), ctypes.c_size_t(len(self._out))
+        if _libc.iconv(cd, ctypes.byref(in_at), ctypes.byref(in_left),
+                       ctypes.byref(out_at), ctypes.byref(out_left)) == _FAILED or in_left.value:
+            return None
+        if _libc.iconv(cd, None, None, ctypes.byref(out_at), ctypes.byref(out_left)) == _FAILED:
+            return None
+        return self._out.raw[:len(self._out) - out_left.value]
+
+    def decode(self, data):
+        """The code points that the bytes data read as, or None."""
+        out = self._run(self._from, data)
+        return None if out is None else [int.from_bytes(out[k:k + 4], "little") for k in range(0, len(out), 4)]
+
+    def encode(self, code_point):
+        """The bytes the code point is written as, or None where it has none."""
+        return self._run(self._to, code_point.to_bytes(4, "little"))
+
+
+def _open(to, source):
+    cd = _libc.iconv_open(to, source)
+    if cd in (None, _FAILED):
+        raise OSError(ctypes.get_errno(), f"iconv_open: {source.decode()} to {to.decode()}")
+    return cd

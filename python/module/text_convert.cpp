@@ -6,9 +6,37 @@
 // length written (or, where the result turns out narrower, made again at
 // its width: short texts whose wide characters all went); any other set
 // has the result measured first (its length and greatest character).
+// A large result's storage is asked to be of huge pages, where the system
+// has them: its pages are usually new (a block of that size is the C
+// library's own mapping at first), and faulting them in 4 KiB at a time
+// takes longer than writing them.
 #include "module.h"
 
 #include <algorithm>
+#include <cstdint>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+// Asks for the result's storage in huge pages (2 MiB, as on x86-64 and
+// arm64 with 4 KiB pages), those wholly within it, before it is written:
+// a fault then brings in 2 MiB rather than 4 KiB. Where the system has
+// none, or gives them only when asked and is told never, nothing changes;
+// the pages are the result's own and hold nothing yet.
+static void advise_huge_pages(PyObject* result)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t huge = 2u << 20;
+    auto from = reinterpret_cast<std::uintptr_t>(PyUnicode_DATA(result));
+    std::uintptr_t to = from + static_cast<std::uintptr_t>(PyUnicode_GET_LENGTH(result)) * PyUnicode_KIND(result);
+    from = (from + huge - 1) & ~(huge - 1);
+    to &= ~(huge - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE); // advice: a failure changes nothing
+#else
+    (void)result;
+#endif
+}
 
 // In one step, for a set that never grows: the result, or null with an
 // exception set; *done false (nothing set) where the set may grow.
@@ -27,6 +55,7 @@ static PyObject* convert_in_one_step(tables_object* t, PyObject* text, bool rele
     PyObject* result = PyUnicode_New(n, most);
     if (!result)
         return nullptr;
+    advise_huge_pages(result);
     std::size_t out_n = 0;
     unsigned long out_max = 0;
     int e = without_gil_if(release, [&] {
@@ -78,6 +107,7 @@ PyObject* convert_str(tables_object* t, PyObject* text)
     PyObject* result = PyUnicode_New(static_cast<Py_ssize_t>(out_n), static_cast<Py_UCS4>(out_max));
     if (!result || out_n == 0)
         return result;
+    advise_huge_pages(result);
     int out_width = PyUnicode_KIND(result);
     void* out = PyUnicode_DATA(result);
     e = without_gil_if(release, [&] {

@@ -1,12 +1,19 @@
 // Code-unit text: two walks over the units by tables of what each
 // character becomes, one that measures the result and one that writes it.
+// 2-byte units into 2-byte units go many at a step where they stay or
+// shift (unit_runs.h), the rest by the tables.
 #include "unit_convert.h"
+
+#include <algorithm>
+#include <type_traits>
 
 #include "joined_pairs.h"
 
 namespace zenfold::detail {
 
 namespace {
+
+template <class O> struct write_out;
 
 // The character at p[i] (and the one after it, where they make a joined
 // pair) given out. Returns the units it took.
@@ -81,6 +88,10 @@ template <bool JOINS, class In, class Out>
 void write_walk(const conversion_tables& t, const unit_tables& u, const In* p, std::size_t n, Out& out)
 {
     for (std::size_t i = 0; i < n;) {
+        if constexpr (std::is_same_v<In, std::uint16_t> && std::is_same_v<Out, write_out<std::uint16_t>>) {
+            if (u.runs && (i += out.put_runs(u, p + i, n - i)) == n)
+                break;
+        }
         // A run at a time where none of its characters needs more; else
         // those before the first that does.
         if (n - i >= RUN && out.room() >= RUN) {
@@ -132,7 +143,18 @@ void measure_walk(const conversion_tables& t, const unit_tables& u, const In* p,
     std::size_t grown = 0; // UNIT_GROWS for each character that grows
     std::uint32_t classes = 0;
     std::size_t taken = 0; // units that take() gave out, counted by it
+    std::size_t runs_grown = 0; // characters that grow, in the vector runs
     for (std::size_t i = 0; i < n;) {
+        if constexpr (std::is_same_v<In, std::uint16_t>) {
+            if (u.runs) {
+                unit_run_count count;
+                i += u.runs(p + i, n - i, nullptr, 0, u.ranges, u.outcome, count);
+                classes |= unit_classes(count.given & UNIT_FIRST) | (count.given & ~UNIT_FIRST);
+                runs_grown += count.grown;
+                if (i == n)
+                    break;
+            }
+        }
         std::size_t used;
         if (n - i >= RUN) {
             std::uint32_t outcome[RUN];
@@ -165,7 +187,7 @@ void measure_walk(const conversion_tables& t, const unit_tables& u, const In* p,
         taken += used;
         i += used;
     }
-    out.length += n - taken + grown / UNIT_GROWS;
+    out.length += n - taken + grown / UNIT_GROWS + runs_grown;
     out.classes |= classes & ~UNIT_FIRST;
 }
 
@@ -181,6 +203,16 @@ template <class O> struct write_out {
     static constexpr std::uint32_t MOST = sizeof(O) == 1 ? 0xff : sizeof(O) == 2 ? 0xffff : 0xffffffff;
 
     std::size_t room() const { return (std::size_t)(end - at); }
+    // Units that stay or shift from p, at most n, by the tables' vector
+    // walk (2-byte units only). Returns how many.
+    std::size_t put_runs(const unit_tables& u, const std::uint16_t* p, std::size_t n)
+    {
+        unit_run_count count;
+        std::size_t k = u.runs(p, n, at, room(), u.ranges, u.outcome, count);
+        at += count.written;
+        bits |= count.given & UNIT_FIRST;
+        return k;
+    }
     // RUN outcomes that need no more, all of them ORed, where there is room.
     void put_run(const std::uint32_t* outcome, std::uint32_t all)
     {

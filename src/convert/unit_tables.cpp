@@ -5,6 +5,27 @@
 
 namespace zenfold::detail {
 
+// The second code points of the characters that become two (below
+// 0x10000, the first seven met), in u.ranges.seconds, and their places in
+// those characters' outcomes.
+static void add_second_places(const conversion_tables& t, unit_tables& u)
+{
+    std::uint32_t places = 1;
+    for (std::uint32_t c = 0; c < DIRECT_LIMIT; ++c) {
+        std::uint32_t second = u.entries[t.direct_codes[c]].second;
+        if (!(u.outcome[c] & UNIT_GROWS) || second == 0 || second > 0xffff)
+            continue;
+        std::uint32_t k = 1;
+        while (k < places && u.ranges.seconds[k] != second)
+            ++k;
+        if (k == UNIT_SECOND_PLACES)
+            continue;
+        if (k == places)
+            u.ranges.seconds[places++] = (std::uint16_t)second;
+        u.outcome[c] |= k << UNIT_SECOND_PLACE_SHIFT;
+    }
+}
+
 bool prepare_unit_tables(const conversion_tables& t, unit_tables& u)
 {
     u.entries[0] = {0, 0, 1};
@@ -40,6 +61,10 @@ bool prepare_unit_tables(const conversion_tables& t, unit_tables& u)
         if (is_direct(pair.second))
             u.outcome[char_value(pair.second)] |= UNIT_SECOND;
     }
+    prepare_unit_ranges(u.outcome, u.ranges);
+    add_second_places(t, u);
+    prepare_unit_windows(u.outcome, u.ranges);
+    u.runs = unit_runs_best();
     return true;
 }
 

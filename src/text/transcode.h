@@ -8,33 +8,13 @@
 #include <cstdint>
 #include <string>
 
-namespace zenfold::detail {
+#include "transcode_types.h"
 
-// What becomes of a character the output encoding cannot hold: the
-// transcoding stops before it (nothing of it written), or the replacement
-// is written in its place, or "&#N;" with N its code point in decimal.
-enum class unmappable_action { stop, replace, html };
+namespace zenfold::detail {
 
 // Where the transcoding stands: its two encodings, what waits, what it has
 // found. Owned by the caller; large tables it uses are shared constants.
 struct transcoder;
-
-// The first character the output could not hold, and how many there were
-// (under replace and html all; under stop the one it stopped at): its code
-// point, its line (1 for the first; a line ends with a line feed) and
-// column (1 for a line's first character) in the text given.
-struct unmappable_found {
-    std::uint64_t count = 0;
-    char32_t code_point = 0;
-    std::uint64_t line = 0;
-    std::uint64_t column = 0;
-};
-
-// Takes each block of output: 0, or an errno value that stops the
-// transcoding (transcode_end::write_failed).
-using transcode_sink = int (*)(void* context, const unsigned char* bytes, std::size_t n);
-
-enum class transcode_end { done, write_failed, unmappable };
 
 struct transcode_options {
     std::string from;                  // a codeset name the library knows (encoding_for_codeset)
@@ -52,16 +32,20 @@ void free_transcoder(transcoder* t);
 void restart_transcoder(transcoder& t);
 
 // Transcodes the next n bytes of the text (more: whether more follow), each
-// block of output to sink. A character cut at the end waits for the next
-// bytes. A UTF-8 input's byte order mark at the very start is dropped where
-// the output is not UTF-8. Bytes that are no character in the input
-// encoding are written as they are. The same characters that two standards
+// block of output to sink; all of it by the time it returns, but for a
+// character cut at the end, which waits for the next bytes (at the text's
+// end it is written as its bytes are). A UTF-8 input's byte order mark at
+// the very start is dropped where the output is not UTF-8, or is
+// UTF-8-BOM, whose mark is written by the text's first call, an empty
+// text's too. Bytes that are no character in the input encoding are written
+// as they are (each one column). The same characters that two standards
 // give different code points (the seven of Shift_JIS and EUC-JP: 〜 and ～,
 // ‖ and ∥, − and －, ¢ and ￠, £ and ￡, ¬ and ￢, — and ―) become the output
 // encoding's form of that character where it has no other. Under stop,
 // returns transcode_end::unmappable at the first character the output
 // cannot hold, what came before it written; nothing more is taken until a
-// restart.
+// restart. When the sink fails, returns transcode_end::write_failed (errno
+// its value): the block it refused is lost, and the text should begin again.
 transcode_end transcode(transcoder& t, const unsigned char* in, std::size_t n, bool more, transcode_sink sink,
                         void* context);
 

@@ -1,0 +1,46 @@
+// What the transcoder's tests share: a text through a transcoder in pieces,
+// and the C library's iconv as the model, one character at a time.
+#pragma once
+
+#include <iconv.h>
+#include <string>
+#include <vector>
+
+#include "transcode.h"
+
+struct transcoded {
+    std::string out;
+    zenfold::detail::transcode_end end = zenfold::detail::transcode_end::done;
+    zenfold::detail::unmappable_found found;
+};
+
+// The text through t from a restart, in pieces that end at each of cuts
+// (offsets, ascending), the last piece at the end of the text. Stops at the
+// first piece that does not end done.
+transcoded transcode_pieces(zenfold::detail::transcoder& t, const std::string& text,
+                            const std::vector<std::size_t>& cuts = {});
+
+// The same through a new transcoder of o.
+transcoded transcode_text(const zenfold::detail::transcode_options& o, const std::string& text,
+                          const std::vector<std::size_t>& cuts = {});
+
+// One direction of the C library's iconv, a character at a time.
+class iconv_model {
+public:
+    iconv_model(const char* to, const char* from);
+    ~iconv_model();
+    iconv_model(const iconv_model&) = delete;
+    iconv_model& operator=(const iconv_model&) = delete;
+
+    // bytes converted whole, or false.
+    bool convert(const std::string& bytes, std::string& out);
+
+private:
+    iconv_t cd_;
+};
+
+std::string utf8_of(char32_t c);
+
+// The other code point of one of the seven characters that Shift_JIS and
+// EUC-JP give different code points, or 0.
+char32_t seven_other(char32_t c);
