@@ -32,13 +32,15 @@ void expect_all(const std::vector<conversion>& cases)
     }
 }
 
-// Where the output encoding has the code point itself it keeps it (the
-// C library's EUC-JP has U+FF5E in JIS X 0212); else the other form's code.
+// Between Shift_JIS and EUC-JP each becomes the output's own form (CP932's
+// 〜 EUC-JP's A1C1, though the C library's EUC-JP has U+FF5E in JIS X 0212
+// too); from UTF-8 a code point the output has keeps its code, else it
+// takes the other form's.
 TEST(transcode, the_seven_both_ways_and_from_utf8)
 {
     expect_all({
         {"CP932", "EUC-JP", "\x81\x60\x81\x61\x81\x7c\x81\x91\x81\x92\x81\xca\x81\x5c",
-         "\x8f\xa2\xb7\xa1\xc2\xa1\xdd\xa1\xf1\xa1\xf2\xa2\xcc\xa1\xbd"},
+         "\xa1\xc1\xa1\xc2\xa1\xdd\xa1\xf1\xa1\xf2\xa2\xcc\xa1\xbd"},
         {"EUC-JP", "CP932", "\xa1\xc1\xa1\xc2\xa1\xdd\xa1\xf1\xa1\xf2\xa2\xcc\xa1\xbd\x8f\xa2\xb7",
          "\x81\x60\x81\x61\x81\x7c\x81\x91\x81\x92\x81\xca\x81\x5c\x81\x60"},
         {"UTF-8", "EUC-JP", "〜～‖∥−－¢￠£￡¬￢—―",

@@ -21,6 +21,14 @@ constexpr char32_t SEVEN[7][2] = {
 
 } // namespace
 
+char32_t own_form(char32_t c, bool euc_jp)
+{
+    for (const auto& pair : SEVEN)
+        if (pair[euc_jp ? 0 : 1] == c && pair[0] != pair[1])
+            return pair[euc_jp ? 1 : 0];
+    return 0;
+}
+
 char32_t other_form(char32_t c)
 {
     for (const auto& pair : SEVEN) {

@@ -162,6 +162,9 @@ inline int encode_euc_point(char32_t c, unsigned char* out)
     return 2;
 }
 
+// The code point EUC-JP (euc_jp) or else CP932 gives one of the seven
+// that the other reads as c; 0 for any other c.
+char32_t own_form(char32_t c, bool euc_jp);
 // The other code point of one of the seven characters that Shift_JIS and
 // EUC-JP give different code points (U+301C and U+FF5E, ...), or 0.
 char32_t other_form(char32_t c);

@@ -51,10 +51,20 @@ inline int encode(transcoder& t, char32_t c, unsigned char* out, bool& mapped)
 }
 
 // Writes c, or the other form of one of the seven, to out; returns the
-// bytes written, mapped false where neither has any.
-template <codec_kind To>
+// bytes written, mapped false where neither has any. Between Shift_JIS and
+// EUC-JP, one of the seven is written in the output's own form of it even
+// where the output has a code for the input's code point too (EUC-JP's JIS
+// X 0212 has U+FF5E, but Shift_JIS's 〜 is EUC-JP's A1C1).
+template <codec_kind From, codec_kind To>
 inline int put_point(transcoder& t, char32_t c, unsigned char* out, bool& mapped)
 {
+    if constexpr ((From == cp932 && To == euc_jp) || (From == euc_jp && To == cp932)) {
+        if (char32_t own = own_form(c, To == euc_jp)) {
+            int n = encode<To>(t, own, out, mapped);
+            if (mapped)
+                return n;
+        }
+    }
     int n = encode<To>(t, c, out, mapped);
     if (mapped)
         return n;
@@ -143,7 +153,7 @@ std::size_t run(transcoder& t, const unsigned char* in, std::size_t n, bool at_e
                 continue;
             }
             bool mapped;
-            out += put_point<To>(t, points[k], out, mapped);
+            out += put_point<From, To>(t, points[k], out, mapped);
             if (!mapped) {
                 t.used = (std::size_t)(out - base);
                 if (!put_unmappable(t, points[k]))
