@@ -1,6 +1,7 @@
 // Bytes through a converter: the output gathered in a buffer of our own
 // (filled where the GIL may be released), then handed over as bytes.
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -100,8 +101,10 @@ static PyObject* raise_unmappable(zenfold_converter* c, const char* to)
     unsigned long code_point = 0;
     zenfold_converter_unmappable(c, nullptr, &code_point, &line, &column);
     PyObject* character = PyUnicode_FromOrdinal(static_cast<int>(code_point));
-    PyObject* reason = PyUnicode_FromFormat("line %llu, column %llu: U+%04lX has no code in %s", line, column,
-                                            code_point, to);
+    char text[160];
+    std::snprintf(text, sizeof text, "line %llu, column %llu: U+%04lX has no code in %s", line, column, code_point,
+                  to);
+    PyObject* reason = PyUnicode_FromString(text);
     PyObject* error = character && reason ? PyObject_CallFunction(PyExc_UnicodeEncodeError, "sOnnO", to, character,
                                                                   Py_ssize_t{0}, Py_ssize_t{1}, reason)
                                           : nullptr;

@@ -118,7 +118,7 @@ PyObject* convert(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* 
         return nullptr;
     if (PyUnicode_Check(text)) {
         if ((encoding && encoding != Py_None) || policy.to)
-            return PyErr_Format(PyExc_TypeError, "encoding= and to= are for bytes; a str is converted as it is "
+            return PyErr_Format(PyExc_TypeError, "encoding= is for bytes, and to= too; a str is converted as it is "
                                                  "(encode() writes one in an encoding)");
         PyObject* tables = utf8_tables(set);
         if (!tables)

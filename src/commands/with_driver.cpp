@@ -66,7 +66,8 @@ static bool use_tables(const text_encoding_choice& enc, const char* prefix)
     }
     prepare_converter(converter, tables, enc.enc, keep_line_ends, kernel_setting());
     pieces.action = options.invalid;
-    pieces.replacement = default_replacement(enc.enc);
+    // U+FFFD where the text stays UTF-8 to the output, else "?", which every encoding holds.
+    pieces.replacement = writes_utf8() ? default_replacement(enc.enc) : "?";
     std::memcpy(loaded_folder, folder, sizeof folder);
     std::memcpy(loaded_encoding, enc.folder, sizeof loaded_encoding);
     return true;

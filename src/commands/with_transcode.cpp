@@ -83,6 +83,8 @@ bool choose_output_encoding(const char* to, unmappable_action action, const char
     return true;
 }
 
+bool writes_utf8() { return !chosen.to || chosen.bom || std::strcmp(chosen.folder, "utf-8") == 0; }
+
 bool transcode_from(const char* from, const char* name)
 {
     active = nullptr;

@@ -10,6 +10,10 @@
 // false after reporting an encoding it does not know.
 bool choose_output_encoding(const char* to, zenfold::detail::unmappable_action action, const char* replacement);
 
+// Whether the output is UTF-8 whatever the input's encoding was: without
+// -t, or -t utf-8 or utf-8-bom.
+bool writes_utf8();
+
 // Makes the next input's output change from the encoding of the set folder
 // name from ("cp932"); nothing to change where it is the output's already,
 // or without -t. Returns false after reporting a change it cannot make for
