@@ -126,6 +126,31 @@ TEST(LibraryInvalid, CallersReplacementAndReset)
     EXPECT_EQ(zenfold_converter_new_with(set.handle(), &bad, &made), ZENFOLD_ERROR_ARGUMENT);
 }
 
+// Long valid stretches whose characters begin with 8F (a Shift_JIS lead
+// byte; EUC-JP's JIS X 0212) cut at the stretches' edges at every place:
+// the first invalid sequence is found where it is.
+TEST(LibraryInvalid, CharactersCutAtTheStretchesEdges)
+{
+    struct {
+        const char* folder;
+        const char* codeset;
+        std::string character, invalid;
+    } cases[] = {{"cp932", "SJIS", "\x8f\x88", "\x85\x40"}, {"euc-jp", "EUC-JP", "\x8f\xa2\xb7", "\xa9\xa1"}};
+    for (const auto& k : cases) {
+        zenfold::table_set set = load("all", k.folder, k.codeset);
+        for (std::size_t shift = 0; shift < 3; ++shift) {
+            std::string text(shift, 'a');
+            while (text.size() < 20000)
+                text += k.character;
+            std::size_t offset = text.size();
+            text += k.invalid + "b";
+            outcome r = run(set, policy(k.codeset, zenfold::invalid::replace), text);
+            EXPECT_EQ(r.found.count, 1u) << k.codeset << " shift " << shift;
+            EXPECT_EQ(r.found.first_offset, offset) << k.codeset << " shift " << shift;
+        }
+    }
+}
+
 // Random text of the set's characters, ASCII, line ends and known invalid
 // sequences, each of which counts as `count` sequences and can join nothing
 // around it.

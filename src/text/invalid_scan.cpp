@@ -110,6 +110,15 @@ static char_reading read_char_at(const encoding& enc, const unsigned char* p, st
     return read_decoded(enc, p, n, at_end);
 }
 
+// How many bytes of a character the check left cut: Shift_JIS's lead byte,
+// or EUC-JP's first one or two (8F and its second).
+static std::size_t bytes_begun(const mbcs_state& state, bool cp932)
+{
+    if (state.need == 0)
+        return 0;
+    return cp932 || state.lead != 0x8f ? 1 : 3 - (std::size_t)state.need;
+}
+
 // How many whole stretches from p are valid: the start of the character
 // that the last valid stretch cuts, or p where the first fails.
 static std::size_t valid_stretches(const encoding& enc, const unsigned char* p, std::size_t n)
@@ -123,10 +132,8 @@ static std::size_t valid_stretches(const encoding& enc, const unsigned char* p, 
             at += STRETCH - utf8_unfinished(p + at + STRETCH);
     } else if (enc.kind == encoding_kind::euc_jp || enc.cp932) {
         mbcs_check check = enc.cp932 ? sjis_check_best() : euc_check_best();
-        for (mbcs_state state; n - at >= STRETCH && check(p + at, STRETCH, state); state = mbcs_state{}) {
-            std::size_t started = state.need == 0 ? 0 : state.lead == 0x8f ? 3 - (std::size_t)state.need : 1;
-            at += STRETCH - started;
-        }
+        for (mbcs_state state; n - at >= STRETCH && check(p + at, STRETCH, state); state = mbcs_state{})
+            at += STRETCH - bytes_begun(state, enc.cp932);
     }
     return at;
 }
