@@ -1,6 +1,8 @@
 // The tables of code-unit text: each code's entry and each character's outcome.
 #include "unit_tables.h"
 
+#include <algorithm>
+
 #include "joined_pairs.h"
 
 namespace zenfold::detail {
@@ -42,15 +44,26 @@ bool prepare_unit_tables(const conversion_tables& t, unit_tables& u)
         u.outcome[c] = first | unit_classes(first) | unit_classes(e.second) | (e.count == 2 ? UNIT_GROWS : 0);
     }
     u.grows = false;
+    u.grow_low = 1;
+    u.grow_high = 0;
     std::uint32_t classes = 0;
     auto replaced = [&](std::uint16_t code) {
         u.grows = u.grows || u.entries[code].count == 2;
         classes |= unit_classes(u.entries[code].first) | unit_classes(u.entries[code].second);
     };
+    // (A joined pair becomes at most two from two: never more than its characters.)
+    auto single = [&](wchar_t c, std::uint16_t code) {
+        replaced(code);
+        if (u.entries[code].count != 2)
+            return;
+        bool first = u.grow_low > u.grow_high;
+        u.grow_low = first ? char_value(c) : std::min(u.grow_low, char_value(c));
+        u.grow_high = first ? char_value(c) : std::max(u.grow_high, char_value(c));
+    };
     for (int i = 0; i < t.direct_count; ++i)
-        replaced(t.direct_codes[char_value(t.direct_chars[i])]);
+        single(t.direct_chars[i], t.direct_codes[char_value(t.direct_chars[i])]);
     for (int i = 0; i < t.far_count; ++i)
-        replaced(t.far[i].code);
+        single(t.far[i].c, t.far[i].code);
     for (int i = 0; i < t.joined.count; ++i)
         replaced(t.joined.pairs[i].code);
     u.most = most_of(classes);
