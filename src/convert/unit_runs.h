@@ -114,14 +114,16 @@ inline std::size_t plain_units(const std::uint16_t* p, std::size_t from, std::si
 
 // The lanes of stop, BITS bits a lane (a step of w units at p[i], written
 // from out[o] as if none stopped, room for 2 w there), by their outcomes,
-// up to one that needs more; after one that grows, the step's later lanes
-// by the plain walk. Returns the lane it stopped at, or w where it took
-// the whole step; o goes on by what the step wrote beyond a unit a unit.
+// up to one that needs more (handed: for the table walk) or one that grows,
+// written with its second, the step ending after it (the next one begins
+// there). Returns the lanes it took, w where it took the whole step; o goes
+// on by what the step wrote beyond a unit a unit.
 template <bool STORE, int BITS>
 inline std::size_t stop_lanes(const std::uint16_t* p, std::size_t i, std::size_t w, std::size_t n, std::uint16_t* out,
                               std::size_t& o, const unit_ranges& r, const std::uint32_t* outcome, std::uint32_t stop,
-                              unit_run_count& count)
+                              unit_run_count& count, bool& handed)
 {
+    handed = true;
     for (; stop != 0; stop &= stop - 1, stop &= BITS == 2 ? stop - 1 : ~0u) {
         std::size_t j = (std::size_t)__builtin_ctz(stop) / BITS;
         std::uint32_t v = outcome[p[i + j]];
@@ -133,14 +135,20 @@ inline std::size_t stop_lanes(const std::uint16_t* p, std::size_t i, std::size_t
             continue;
         }
         if (v & UNIT_GROWS) {
-            std::size_t at = o + j;
-            std::size_t to = plain_units<true>(p, i + j, i + w, n, out, at, at + 2 * w, r, outcome, count);
-            o = at - (to - i);
-            return to - i;
+            std::uint16_t second = r.seconds[v >> UNIT_SECOND_PLACE_SHIFT & (UNIT_SECOND_PLACES - 1)];
+            if (second == 0)
+                return j;
+            count.given |= v | second;
+            out[o + j] = (std::uint16_t)v;
+            out[o + j + 1] = second;
+            ++o;
+            handed = false;
+            return j + 1;
         }
         count.given |= v;
         out[o + j] = (std::uint16_t)v;
     }
+    handed = false;
     return w;
 }
 
