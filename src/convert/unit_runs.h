@@ -85,8 +85,8 @@ unit_runs unit_runs_best();
 
 // The plain walk from p[from] to p[to] (to <= n; the unit at to looked at
 // for a pair), written from out[o] where out is not null, room permitting:
-// o goes on by what it writes. Returns where it stopped. The vector walks
-// take the rest of a step by it after a unit that grows.
+// o goes on by what it writes. Returns where it stopped. What the vector
+// walks do, and what the tests hold them to.
 template <bool STORE>
 inline std::size_t plain_units(const std::uint16_t* p, std::size_t from, std::size_t to, std::size_t n,
                                std::uint16_t* out, std::size_t& o, std::size_t room, const unit_ranges& r,
