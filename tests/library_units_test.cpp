@@ -204,6 +204,36 @@ TEST(Library, CodeUnitsJoinPairsOfAnyCharacters)
     }
 }
 
+TEST(Library, CodeUnitsJoinMorePairsThanTheVectorWalksList)
+{
+    // 70 pairs of a character and U+3099, more than the vector walks keep:
+    // those past their list go to the table walk, joined all the same.
+    std::u32string firsts, joined;
+    for (char32_t k = 0; k < 70; ++k) {
+        firsts += 0x4e00 + 2 * k;
+        firsts += 0x3099;
+        joined += 0x5000 + k;
+    }
+    zenfold::options o;
+    o.table_lines = 3;
+    zenfold::table_set set;
+    ASSERT_EQ(zenfold::table_set::from_bytes("\n\n" + utf8_of(firsts) + "\n", "\n\n" + utf8_of(joined) + "\n", o, set),
+              ok);
+    zenfold::converter conv;
+    ASSERT_EQ(zenfold::converter::make(set, o, conv), ok);
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        std::u32string text;
+        while (text.size() < 400) {
+            std::uint32_t r = (std::uint32_t)random();
+            text += r % 3 == 0 ? (char32_t)0x3099 : r % 3 == 1 ? (char32_t)(0x4e00 + r / 3 % 150) : U'a';
+        }
+        std::string bytes;
+        ASSERT_EQ(conv.convert_all(utf8_of(text), bytes), ok);
+        EXPECT_TRUE(convert_as_units(set, text, 2) == code_points_of(bytes)) << round;
+    }
+}
+
 TEST(Library, CodeUnitsRoomCountsWhatMayGrow)
 {
     // é and 𠮷 become two, x one: the room counts each unit from é to 𠮷

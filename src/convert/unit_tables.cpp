@@ -28,6 +28,29 @@ static void add_second_places(const conversion_tables& t, unit_tables& u)
     }
 }
 
+// The joined pairs of two characters below 0x10000 (those 2-byte text
+// can hold), the first RUN_PAIRS, in u.ranges, and what each becomes
+// where that is one character below 0x10000.
+static void add_pairs(const conversion_tables& t, unit_tables& u)
+{
+    unit_ranges& r = u.ranges;
+    for (int i = 0; i < t.joined.count; ++i) {
+        const joined_pair& pair = t.joined.pairs[i];
+        if (!is_direct(pair.first) || !is_direct(pair.second))
+            continue;
+        std::uint32_t key = char_value(pair.first) << 16 | char_value(pair.second);
+        if (r.pair_count > 0 && r.pair_keys[r.pair_count - 1] == key)
+            continue;
+        if (r.pair_count == RUN_PAIRS) {
+            r.pairs_all = false;
+            return;
+        }
+        const unit_entry& e = u.entries[joined_code(t.joined, pair.first, pair.second)];
+        r.pair_keys[r.pair_count] = key;
+        r.pair_to[r.pair_count++] = (std::uint16_t)(e.count == 1 && e.first <= 0xffff ? e.first : 0);
+    }
+}
+
 bool prepare_unit_tables(const conversion_tables& t, unit_tables& u)
 {
     u.entries[0] = {0, 0, 1};
@@ -76,6 +99,7 @@ bool prepare_unit_tables(const conversion_tables& t, unit_tables& u)
     }
     prepare_unit_ranges(u.outcome, u.ranges);
     add_second_places(t, u);
+    add_pairs(t, u);
     prepare_unit_windows(u.outcome, u.ranges);
     u.runs = unit_runs_best();
     return true;
