@@ -2,9 +2,10 @@
 // set's tables leave as they are, or move by a fixed amount (Ａ-～ to A-~
 // and back), are found by a few range tests on a whole vector; a vector
 // with a unit of the stop spans among them has those units' outcomes
-// looked up (unit_outcome.h). Only a character that may begin a joined
-// pair with the next, or becomes two with a second not in a short list,
-// is left to the table walk (unit_convert.cpp). A plain walk a unit at a
+// looked up (unit_outcome.h). Only a character that begins a joined pair
+// with the next not in a short list of pairs (or at the text's end, or
+// when measuring), or becomes two with a second not in a short list, is
+// left to the table walk (unit_convert.cpp). A plain walk a unit at a
 // time, and SSE2, AVX2 and AVX-512 ones chosen at run time where the
 // processor has them.
 #pragma once
@@ -74,8 +75,9 @@ struct unit_run_count {
 
 // Converts the units from p[0], at most n, into out, room for `room`
 // units, up to one it leaves to the table walk: at the latest the first
-// that begins a joined pair where the next unit may end it (or is at n),
-// or that becomes two where its second is not in r.seconds, or where the
+// that begins a joined pair where the next unit may end it and the pair
+// is not in r.pair_keys (or the next is at n, or out is null), or that
+// becomes two where its second is not in r.seconds, or where the
 // room may not hold what it becomes. Where out is null it only measures,
 // and a unit that becomes two is counted in grown. Returns how many units
 // it took (a vector walk may leave the last ones, fewer than its step, to
