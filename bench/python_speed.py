@@ -156,8 +156,11 @@ def main():
         call(short)
         report(f"{name}, a 20-character str, per call (µs)", f"{per_call(call, short):.3f}",
                "< 1" if name.startswith(("zen", "han")) else "")
-    report("zen_to_han of the pages: memory beyond the result (bytes)", str(extra_memory(zenfold.zen_to_han, text)),
-           "a constant")
+    # The result is written into the library's room for it (the text's
+    # length and its units that may grow) and then cut: the room's slack.
+    beyond = extra_memory(zenfold.zen_to_han, text)
+    report("zen_to_han of the pages: memory beyond the result at its peak (bytes)",
+           f"{beyond} ({beyond / sys.getsizeof(half):.1%} of it)", "small")
 
     # ignore=: a new string each call, naming characters that are not in the
     # text, then ones that are (the text cut at each).

@@ -29,6 +29,7 @@ DROPPED = [
     "set.measure_units(std::u32string_view(U\"a\"), n, most);",
     "set.convert_units(std::u16string_view(u\"a\"), std::span<char32_t>(room));",
     "set.units_bounds(grows, most);",
+    "set.units_room(std::u16string_view(u\"a\"), n);",
     "set.convert_units_into(std::span<const std::uint8_t>(bytes), std::span<char32_t>(room), n, most);",
     "zenfold::converter::make(set, o, c);",
     "c.convert(\"a\", [](const unsigned char*, std::size_t) { return 0; });",

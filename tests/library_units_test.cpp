@@ -1,5 +1,6 @@
 // libzenfold's code-unit text (a Python str's forms): converted as the
 // same text's UTF-8 is, at every width, within the room given.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -103,20 +104,24 @@ template <typename In> std::u32string convert_as(const zenfold::table_set& set, 
     std::u32string result = bits < 0x100     ? written_as<std::uint8_t>(set, view(in), n)
                             : bits < 0x10000 ? written_as<char16_t>(set, view(in), n)
                                              : written_as<char32_t>(set, view(in), n);
-    // In one step, into room as large as the text, where the set never grows.
+    // In one step, into the room the library tells without measuring: as
+    // large as the text where the set never grows.
     bool grows = true;
     unsigned long most = 0;
     EXPECT_EQ(set.units_bounds(grows, most), ok);
+    std::size_t room = 0;
+    EXPECT_EQ(set.units_room(view(in), room), ok);
+    EXPECT_GE(room, n);
     if (!grows) {
-        EXPECT_LE(n, text.size());
-        std::vector<char32_t> one_step(text.size());
-        std::size_t got_n = 0;
-        unsigned long got_most = 0;
-        EXPECT_EQ(set.convert_units_into(view(in), std::span<char32_t>(one_step), got_n, got_most), ok);
-        EXPECT_EQ(got_n, n);
-        EXPECT_EQ(got_most, bits);
-        EXPECT_TRUE(std::u32string(one_step.begin(), one_step.begin() + (std::ptrdiff_t)got_n) == result);
+        EXPECT_EQ(room, text.size());
     }
+    std::vector<char32_t> one_step(room);
+    std::size_t got_n = 0;
+    unsigned long got_most = 0;
+    EXPECT_EQ(set.convert_units_into(view(in), std::span<char32_t>(one_step), got_n, got_most), ok);
+    EXPECT_EQ(got_n, n);
+    EXPECT_EQ(got_most, bits);
+    EXPECT_TRUE(std::u32string(one_step.begin(), one_step.begin() + (std::ptrdiff_t)got_n) == result);
     return result;
 }
 
@@ -197,4 +202,87 @@ TEST(Library, CodeUnitsJoinPairsOfAnyCharacters)
         std::u32string bmp = lead + U"アアア";
         EXPECT_TRUE(convert_as_units(set, bmp, 2) == lead + U"~ア");
     }
+}
+
+TEST(Library, CodeUnitsJoinMorePairsThanTheVectorWalksList)
+{
+    // 70 pairs of a character and U+3099, more than the vector walks keep:
+    // those past their list go to the table walk, joined all the same.
+    std::u32string firsts, joined;
+    for (char32_t k = 0; k < 70; ++k) {
+        firsts += 0x4e00 + 2 * k;
+        firsts += 0x3099;
+        joined += 0x5000 + k;
+    }
+    zenfold::options o;
+    o.table_lines = 3;
+    zenfold::table_set set;
+    ASSERT_EQ(zenfold::table_set::from_bytes("\n\n" + utf8_of(firsts) + "\n", "\n\n" + utf8_of(joined) + "\n", o, set),
+              ok);
+    zenfold::converter conv;
+    ASSERT_EQ(zenfold::converter::make(set, o, conv), ok);
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        std::u32string text;
+        while (text.size() < 400) {
+            std::uint32_t r = (std::uint32_t)random();
+            text += r % 3 == 0 ? (char32_t)0x3099 : r % 3 == 1 ? (char32_t)(0x4e00 + r / 3 % 150) : U'a';
+        }
+        std::string bytes;
+        ASSERT_EQ(conv.convert_all(utf8_of(text), bytes), ok);
+        EXPECT_TRUE(convert_as_units(set, text, 2) == code_points_of(bytes)) << round;
+    }
+}
+
+TEST(Library, CodeUnitsRoomCountsWhatMayGrow)
+{
+    // é and 𠮷 become two, x one: the room counts each unit from é to 𠮷
+    // that the width holds, whether it grows or not (ö, ア, ｶ), none outside.
+    zenfold::options o;
+    o.table_lines = 3;
+    zenfold::table_set set;
+    ASSERT_EQ(zenfold::table_set::from_bytes("x\né𠮷\n\n", "-\nabcd\n\n", o, set), ok);
+    struct room_case {
+        std::u32string text;
+        std::size_t room;
+    };
+    const room_case cases[] = {
+        {U"", 0}, {U"abc", 3}, {U"xé", 3}, {U"ééé", 6}, {U"aöa\xff", 6}, {U"éアa", 5}, {U"ｶa", 3}, {U"𠮷ア", 4}, {U"\U0010FFFD", 1},
+    };
+    for (const room_case& c : cases) {
+        SCOPED_TRACE(std::string(utf8_of(c.text)));
+        for (int width : {1, 2, 4}) {
+            char32_t most = 0;
+            for (char32_t ch : c.text)
+                most = std::max(most, ch);
+            if (most >= (width == 1 ? 0x100u : width == 2 ? 0x10000u : 0x110000u))
+                continue;
+            std::size_t room = 0;
+            std::error_code e = width == 1   ? set.units_room(view(units_of<std::uint8_t>(c.text)), room)
+                                : width == 2 ? set.units_room(view(units_of<char16_t>(c.text)), room)
+                                             : set.units_room(view(units_of<char32_t>(c.text)), room);
+            EXPECT_EQ(e, ok);
+            EXPECT_EQ(room, c.room) << "width " << width;
+            convert_as_units(set, c.text, width); // (which checks the room against the result)
+        }
+    }
+    // Counted in blocks: a text longer than any block of each width.
+    std::u32string many(70000, U'é');
+    many += U"ab";
+    std::size_t counted[3] = {};
+    EXPECT_EQ(set.units_room(view(units_of<std::uint8_t>(many)), counted[0]), ok);
+    EXPECT_EQ(set.units_room(view(units_of<char16_t>(many)), counted[1]), ok);
+    EXPECT_EQ(set.units_room(view(units_of<char32_t>(many)), counted[2]), ok);
+    for (std::size_t got : counted)
+        EXPECT_EQ(got, 140002u);
+    // Its errors are those of measuring.
+    const std::uint8_t a[] = {'a'};
+    EXPECT_EQ(zenfold_units_room(set.handle(), 3, a, 1, nullptr), ZENFOLD_ERROR_ARGUMENT);
+    std::size_t room = 0;
+    EXPECT_EQ(zenfold_units_room(set.handle(), 3, a, 1, &room), ZENFOLD_ERROR_ARGUMENT);
+    zenfold::options sjis;
+    sjis.encoding = "SJIS";
+    zenfold::table_set cp932;
+    ASSERT_EQ(zenfold::table_set::load(TABLES + "all/cp932", sjis, cp932), ok);
+    EXPECT_EQ(cp932.units_room(std::span<const std::uint8_t>(a), room), zenfold::error::not_utf8);
 }

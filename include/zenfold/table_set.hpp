@@ -125,7 +125,7 @@ public:
 
     // Code-unit text by a UTF-8 set, as zenfold_units_measure,
     // zenfold_units_convert (room exactly the length measured),
-    // zenfold_units_bounds and zenfold_units_convert_into.
+    // zenfold_units_bounds, zenfold_units_room and zenfold_units_convert_into.
     [[nodiscard]] std::error_code measure_units(unit_text text, std::size_t& length, unsigned long& most) const noexcept
     {
         return detail::code(zenfold_units_measure(handle(), text.width(), text.data(), text.size(), &length, &most));
@@ -141,6 +141,10 @@ public:
         std::error_code e = detail::code(zenfold_units_bounds(handle(), &g, &most));
         grows = g != 0;
         return e;
+    }
+    [[nodiscard]] std::error_code units_room(unit_text text, std::size_t& room) const noexcept
+    {
+        return detail::code(zenfold_units_room(handle(), text.width(), text.data(), text.size(), &room));
     }
     [[nodiscard]] std::error_code convert_units_into(unit_text text, unit_room room, std::size_t& length,
                                                      unsigned long& most) const noexcept

@@ -295,12 +295,17 @@ ZENFOLD_API int zenfold_units_convert(const zenfold_tables* tables, int width, c
 
 /* One step, where the caller can tell room enough: a set that never makes
  * a character two (zenfold_units_bounds: *grows is 0) makes a result no
- * longer than the text, of code points no greater than the text's and
- * *most. zenfold_units_convert_into writes it into out, room for `room`
- * units of out_width, and sets *out_n and *out_max as zenfold_units_measure
- * would; ZENFOLD_ERROR_ARGUMENT where the room or width does not fit,
- * nothing written past `room` units. */
+ * longer than the text; any set's result is no longer than *room of
+ * zenfold_units_room (the text's length and its units between the least
+ * and the greatest character that becomes two, one look at each unit,
+ * far quicker than measuring), of code points no greater than the text's
+ * and *most. zenfold_units_convert_into writes it into out, room for
+ * `room` units of out_width, and sets *out_n and *out_max as
+ * zenfold_units_measure would; ZENFOLD_ERROR_ARGUMENT where the room or
+ * width does not fit, nothing written past `room` units. */
 ZENFOLD_API int zenfold_units_bounds(const zenfold_tables* tables, int* grows, unsigned long* most);
+ZENFOLD_API int zenfold_units_room(const zenfold_tables* tables, int width, const void* units, size_t n,
+                                   size_t* room);
 ZENFOLD_API int zenfold_units_convert_into(const zenfold_tables* tables, int width, const void* units, size_t n,
                                            int out_width, void* out, size_t room, size_t* out_n,
                                            unsigned long* out_max);

@@ -1,11 +1,13 @@
 // A str converted in place of its code units. The text is never copied
 // into another form: the result's storage is made first and the library
-// writes its code units there. A set that never makes a character two
-// writes in one step into storage as long as the text and as wide as the
-// text and the set's replacements together, which is then cut to the
-// length written (or, where the result turns out narrower, made again at
-// its width: short texts whose wide characters all went); any other set
-// has the result measured first (its length and greatest character).
+// writes its code units there, in one step, into storage as wide as the
+// text and the set's replacements together and as long as the text (a set
+// that never makes a character two) or as the library's room for it (the
+// text's length and its units that may grow, counted in one look at each,
+// a small part of measuring the result), which is then cut to the length
+// written (or, where the result turns out narrower, made again at its
+// width: short texts whose wide characters all went). Cutting it gives
+// back the storage's end: pages never touched, where it is large.
 // A large result's storage is asked to be of huge pages, where the system
 // has them: its pages are usually new (a block of that size is the C
 // library's own mapping at first), and faulting them in 4 KiB at a time
@@ -38,30 +40,56 @@ static void advise_huge_pages(PyObject* result)
 #endif
 }
 
-// In one step, for a set that never grows: the result, or null with an
-// exception set; *done false (nothing set) where the set may grow.
-static PyObject* convert_in_one_step(tables_object* t, PyObject* text, bool release, bool& done)
+// The room that holds the result: the text's length, where the set never
+// grows; else that and one for each unit that may grow, counted (one look
+// at each unit). And the least of 0x7F, 0xFF, 0xFFFF and 0x10FFFF that
+// holds what the set writes. False with an exception set on an error.
+static bool room_for(tables_object* t, PyObject* text, bool release, std::size_t& room, unsigned long& set_most)
 {
-    done = false;
     int grows = 1;
-    unsigned long set_most = 0;
-    if (zenfold_units_bounds(t->tables, &grows, &set_most) != ZENFOLD_OK || grows)
+    int e = zenfold_units_bounds(t->tables, &grows, &set_most);
+    room = static_cast<std::size_t>(PyUnicode_GET_LENGTH(text));
+    if (e == ZENFOLD_OK && grows) {
+        e = without_gil_if(release, [&] {
+            return zenfold_units_room(t->tables, PyUnicode_KIND(text), PyUnicode_DATA(text), room, &room);
+        });
+    }
+    if (e != ZENFOLD_OK) {
+        raise_library_error(e, t->encoding);
+        return false;
+    }
+    if (room > static_cast<std::size_t>(PY_SSIZE_T_MAX)) {
+        PyErr_SetString(PyExc_MemoryError, "zenfold: a result too long for a str");
+        return false;
+    }
+    return true;
+}
+
+PyObject* convert_str(tables_object* t, PyObject* text)
+{
+#if PY_VERSION_HEX < 0x030C0000
+    if (PyUnicode_READY(text) < 0)
         return nullptr;
-    done = true;
+#endif
     Py_ssize_t n = PyUnicode_GET_LENGTH(text);
-    int width = PyUnicode_KIND(text);
-    const void* units = PyUnicode_DATA(text);
+    if (n == 0)
+        return PyUnicode_New(0, 0);
+    bool release = n >= release_gil_from;
+    std::size_t room = 0;
+    unsigned long set_most = 0;
+    if (!room_for(t, text, release, room, set_most))
+        return nullptr;
     Py_UCS4 most = std::max<Py_UCS4>(PyUnicode_MAX_CHAR_VALUE(text), static_cast<Py_UCS4>(set_most));
-    PyObject* result = PyUnicode_New(n, most);
+    PyObject* result = PyUnicode_New(static_cast<Py_ssize_t>(room), most);
     if (!result)
         return nullptr;
     advise_huge_pages(result);
     std::size_t out_n = 0;
     unsigned long out_max = 0;
     int e = without_gil_if(release, [&] {
-        return zenfold_units_convert_into(t->tables, width, units, static_cast<std::size_t>(n),
-                                          PyUnicode_KIND(result), PyUnicode_DATA(result), static_cast<std::size_t>(n),
-                                          &out_n, &out_max);
+        return zenfold_units_convert_into(t->tables, PyUnicode_KIND(text), PyUnicode_DATA(text),
+                                          static_cast<std::size_t>(n), PyUnicode_KIND(result),
+                                          PyUnicode_DATA(result), room, &out_n, &out_max);
     });
     if (e != ZENFOLD_OK) {
         Py_DECREF(result);
@@ -74,48 +102,7 @@ static PyObject* convert_in_one_step(tables_object* t, PyObject* text, bool rele
         Py_DECREF(result);
         return narrow;
     }
-    if (out_n < static_cast<std::size_t>(n) && PyUnicode_Resize(&result, static_cast<Py_ssize_t>(out_n)) < 0)
+    if (out_n < room && PyUnicode_Resize(&result, static_cast<Py_ssize_t>(out_n)) < 0)
         return nullptr;
-    return result;
-}
-
-PyObject* convert_str(tables_object* t, PyObject* text)
-{
-#if PY_VERSION_HEX < 0x030C0000
-    if (PyUnicode_READY(text) < 0)
-        return nullptr;
-#endif
-    Py_ssize_t n = PyUnicode_GET_LENGTH(text);
-    if (n == 0)
-        return PyUnicode_New(0, 0);
-    int width = PyUnicode_KIND(text);
-    const void* units = PyUnicode_DATA(text);
-    bool release = n >= release_gil_from;
-    bool done;
-    PyObject* one_step = convert_in_one_step(t, text, release, done);
-    if (done)
-        return one_step;
-    std::size_t out_n = 0;
-    unsigned long out_max = 0;
-    int e = without_gil_if(release, [&] {
-        return zenfold_units_measure(t->tables, width, units, static_cast<std::size_t>(n), &out_n, &out_max);
-    });
-    if (e != ZENFOLD_OK)
-        return raise_library_error(e, t->encoding);
-    if (out_max > 0x10FFFF || out_n > static_cast<std::size_t>(PY_SSIZE_T_MAX))
-        return PyErr_Format(PyExc_SystemError, "zenfold measured a result Python cannot hold");
-    PyObject* result = PyUnicode_New(static_cast<Py_ssize_t>(out_n), static_cast<Py_UCS4>(out_max));
-    if (!result || out_n == 0)
-        return result;
-    advise_huge_pages(result);
-    int out_width = PyUnicode_KIND(result);
-    void* out = PyUnicode_DATA(result);
-    e = without_gil_if(release, [&] {
-        return zenfold_units_convert(t->tables, width, units, static_cast<std::size_t>(n), out_width, out, out_n);
-    });
-    if (e != ZENFOLD_OK) {
-        Py_DECREF(result);
-        return raise_library_error(e, t->encoding);
-    }
     return result;
 }

@@ -30,4 +30,8 @@ unit_measure measure_units(const conversion_tables& t, const unit_tables& u, int
 bool convert_units(const conversion_tables& t, const unit_tables& u, int width, const void* units, std::size_t n,
                    int out_width, void* out, std::size_t room, unit_measure& written);
 
+// Room that holds the converted text, without measuring it: n, and one
+// more for each unit that may become two (unit_room.cpp).
+std::size_t unit_room(const unit_tables& u, int width, const void* units, std::size_t n);
+
 } // namespace zenfold::detail

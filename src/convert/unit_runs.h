@@ -2,13 +2,15 @@
 // set's tables leave as they are, or move by a fixed amount (Ａ-～ to A-~
 // and back), are found by a few range tests on a whole vector; a vector
 // with a unit of the stop spans among them has those units' outcomes
-// looked up (unit_outcome.h). Only a character that may begin a joined
-// pair with the next, or becomes two with a second not in a short list,
-// is left to the table walk (unit_convert.cpp). A plain walk a unit at a
+// looked up (unit_outcome.h). Only a character that begins a joined pair
+// with the next not in a short list of pairs (or at the text's end, or
+// when measuring), or becomes two with a second not in a short list, is
+// left to the table walk (unit_convert.cpp). A plain walk a unit at a
 // time, and SSE2, AVX2 and AVX-512 ones chosen at run time where the
 // processor has them.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -20,6 +22,7 @@ inline constexpr int RUN_STOPS = 4;
 inline constexpr int RUN_SHIFTS = 3;
 inline constexpr int RUN_WINDOWS = 2;
 inline constexpr int WINDOW_UNITS = 64;
+inline constexpr int RUN_PAIRS = 64;
 
 // The code points from low to low + span.
 struct unit_span {
@@ -47,6 +50,13 @@ struct unit_ranges {
     unit_span shifted[RUN_SHIFTS];
     std::uint16_t shift[RUN_SHIFTS] = {};
     std::uint16_t seconds[UNIT_SECOND_PLACES] = {};
+    // The joined pairs of two units, as first << 16 | second, sorted, and
+    // the unit each becomes (0: more, for the table walk); pairs_all where
+    // they are all there, so that a pair not found joins nothing.
+    std::uint32_t pair_keys[RUN_PAIRS] = {};
+    std::uint16_t pair_to[RUN_PAIRS] = {};
+    int pair_count = 0;
+    bool pairs_all = true;
     // Where most of the units of the stop spans are (windows the walk
     // may look up instead of the outcomes), for a set where no character
     // becomes two: with such a character the lookups cost more than they
@@ -65,8 +75,9 @@ struct unit_run_count {
 
 // Converts the units from p[0], at most n, into out, room for `room`
 // units, up to one it leaves to the table walk: at the latest the first
-// that begins a joined pair where the next unit may end it (or is at n),
-// or that becomes two where its second is not in r.seconds, or where the
+// that begins a joined pair where the next unit may end it and the pair
+// is not in r.pair_keys (or the next is at n, or out is null), or that
+// becomes two where its second is not in r.seconds, or where the
 // room may not hold what it becomes. Where out is null it only measures,
 // and a unit that becomes two is counted in grown. Returns how many units
 // it took (a vector walk may leave the last ones, fewer than its step, to
@@ -83,19 +94,44 @@ unit_runs unit_runs_avx512();
 // The best vector walk this processor runs, or null (the table walk alone).
 unit_runs unit_runs_best();
 
+// What the units c and s, c beginning a joined pair and s ending one,
+// become: the unit they join into, PAIR_NONE where they join nothing (c
+// goes by its outcome), 0 where the table walk takes them.
+inline constexpr std::uint32_t PAIR_NONE = 0x10000;
+inline std::uint32_t pair_outcome(const unit_ranges& r, std::uint16_t c, std::uint16_t s)
+{
+    std::uint32_t key = (std::uint32_t)c << 16 | s;
+    const std::uint32_t* end = r.pair_keys + r.pair_count;
+    const std::uint32_t* at = std::lower_bound(r.pair_keys, end, key);
+    if (at != end && *at == key)
+        return r.pair_to[at - r.pair_keys];
+    return r.pairs_all ? PAIR_NONE : 0;
+}
+
 // The plain walk from p[from] to p[to] (to <= n; the unit at to looked at
 // for a pair), written from out[o] where out is not null, room permitting:
-// o goes on by what it writes. Returns where it stopped. The vector walks
-// take the rest of a step by it after a unit that grows.
+// o goes on by what it writes. Returns where it stopped. What the vector
+// walks do, and what the tests hold them to.
 template <bool STORE>
 inline std::size_t plain_units(const std::uint16_t* p, std::size_t from, std::size_t to, std::size_t n,
                                std::uint16_t* out, std::size_t& o, std::size_t room, const unit_ranges& r,
                                const std::uint32_t* outcome, unit_run_count& count)
 {
-    for (std::size_t i = from; i < to; ++i) {
+    std::size_t i = from;
+    for (; i < to; ++i) {
         std::uint32_t v = outcome[p[i]];
-        if ((v & UNIT_JOINS) && (i + 1 == n || (outcome[p[i + 1]] & UNIT_SECOND)))
-            return i;
+        if ((v & UNIT_JOINS) && (i + 1 == n || (outcome[p[i + 1]] & UNIT_SECOND))) {
+            // (Measuring leaves every pair to the table walk.)
+            std::uint32_t joined = STORE && i + 1 < n ? pair_outcome(r, p[i], p[i + 1]) : 0;
+            if (joined == 0 || (joined != PAIR_NONE && room - o < 1))
+                return i;
+            if (joined != PAIR_NONE) {
+                count.given |= joined | unit_classes(joined);
+                out[o++] = (std::uint16_t)joined;
+                ++i;
+                continue;
+            }
+        }
         if (!STORE) {
             count.given |= v;
             count.grown += (v & UNIT_GROWS) != 0;
@@ -109,38 +145,58 @@ inline std::size_t plain_units(const std::uint16_t* p, std::size_t from, std::si
         if (second)
             out[o++] = second;
     }
-    return to;
+    return i; // (past to where a pair ends there)
 }
 
 // The lanes of stop, BITS bits a lane (a step of w units at p[i], written
 // from out[o] as if none stopped, room for 2 w there), by their outcomes,
-// up to one that needs more; after one that grows, the step's later lanes
-// by the plain walk. Returns the lane it stopped at, or w where it took
-// the whole step; o goes on by what the step wrote beyond a unit a unit.
+// up to one that needs more (handed: for the table walk) or one that grows,
+// written with its second, or a joined pair in the set's short list,
+// written as one, the step ending after either (the next one begins
+// there). Returns the lanes it took, w where it took the whole step; o goes
+// on by what the step wrote beyond a unit a unit.
 template <bool STORE, int BITS>
 inline std::size_t stop_lanes(const std::uint16_t* p, std::size_t i, std::size_t w, std::size_t n, std::uint16_t* out,
                               std::size_t& o, const unit_ranges& r, const std::uint32_t* outcome, std::uint32_t stop,
-                              unit_run_count& count)
+                              unit_run_count& count, bool& handed)
 {
+    handed = true;
     for (; stop != 0; stop &= stop - 1, stop &= BITS == 2 ? stop - 1 : ~0u) {
         std::size_t j = (std::size_t)__builtin_ctz(stop) / BITS;
         std::uint32_t v = outcome[p[i + j]];
-        if ((v & UNIT_JOINS) && (i + j + 1 == n || (outcome[p[i + j + 1]] & UNIT_SECOND)))
-            return j;
+        if ((v & UNIT_JOINS) && (i + j + 1 == n || (outcome[p[i + j + 1]] & UNIT_SECOND))) {
+            std::uint32_t joined = STORE && i + j + 1 < n ? pair_outcome(r, p[i + j], p[i + j + 1]) : 0;
+            if (joined == 0)
+                return j;
+            if (joined != PAIR_NONE) {
+                // One unit for two: the step ends after the pair ((o + j + 2) - 1 units on).
+                count.given |= joined | unit_classes(joined);
+                out[o + j] = (std::uint16_t)joined;
+                --o;
+                handed = false;
+                return j + 2;
+            }
+        }
         if (!STORE) {
             count.given |= v;
             count.grown += (v & UNIT_GROWS) != 0;
             continue;
         }
         if (v & UNIT_GROWS) {
-            std::size_t at = o + j;
-            std::size_t to = plain_units<true>(p, i + j, i + w, n, out, at, at + 2 * w, r, outcome, count);
-            o = at - (to - i);
-            return to - i;
+            std::uint16_t second = r.seconds[v >> UNIT_SECOND_PLACE_SHIFT & (UNIT_SECOND_PLACES - 1)];
+            if (second == 0)
+                return j;
+            count.given |= v | second;
+            out[o + j] = (std::uint16_t)v;
+            out[o + j + 1] = second;
+            ++o;
+            handed = false;
+            return j + 1;
         }
         count.given |= v;
         out[o + j] = (std::uint16_t)v;
     }
+    handed = false;
     return w;
 }
 

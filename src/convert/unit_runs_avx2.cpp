@@ -53,13 +53,14 @@ RUNS_TARGET std::size_t walk(const std::uint16_t* p, std::size_t n, std::uint16_
         if (STORE)
             _mm256_storeu_si256((__m256i*)(out + o), y);
         std::size_t taken = 16;
+        bool handed = false;
         if (auto stops = (std::uint32_t)_mm256_movemask_epi8(stop))
-            taken = stop_lanes<STORE, 2>(p, i, 16, n, out, o, ranges, outcome, stops, count);
+            taken = stop_lanes<STORE, 2>(p, i, 16, n, out, o, ranges, outcome, stops, count, handed);
         __m256i kept = _mm256_andnot_si256(stop, _mm256_cmpgt_epi16(_mm256_set1_epi16((short)taken), lane));
         given = _mm256_or_si256(given, _mm256_and_si256(y, kept));
         i += taken;
         o += taken;
-        if (taken < 16)
+        if (handed)
             break;
     }
     __m128i half = _mm_or_si128(_mm256_castsi256_si128(given), _mm256_extracti128_si256(given, 1));

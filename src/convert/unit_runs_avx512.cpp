@@ -101,13 +101,14 @@ RUNS_TARGET std::size_t walk(const std::uint16_t* p, std::size_t n, std::uint16_
         for (int k = 0; k < RUN_SHIFTS; ++k)
             y = _mm512_mask_add_epi16(y, in_span(x, r.shift_low[k], r.shift_span[k]), y, r.shift[k]);
         std::size_t taken = 32;
+        bool handed = false;
         if (stop) {
             std::size_t looked = WINDOWED ? windows<STORE>(r, p, i, n, outcome, x, stop, y, given, count.grown) : 0;
             if (STORE)
                 _mm512_storeu_si512((void*)(out + o), y);
             if (looked < 32) {
                 __mmask32 rest = stop & ~((1u << looked) - 1); // (looked < 32)
-                taken = stop_lanes<STORE, 1>(p, i, 32, n, out, o, ranges, outcome, rest, count);
+                taken = stop_lanes<STORE, 1>(p, i, 32, n, out, o, ranges, outcome, rest, count, handed);
             }
         } else if (STORE) {
             _mm512_storeu_si512((void*)(out + o), y);
@@ -115,7 +116,7 @@ RUNS_TARGET std::size_t walk(const std::uint16_t* p, std::size_t n, std::uint16_
         given = _mm512_or_si512(given, _mm512_maskz_mov_epi16(~stop & (taken < 32 ? (1u << taken) - 1 : ~0u), y));
         i += taken;
         o += taken;
-        if (taken < 32)
+        if (handed)
             break;
     }
     // Halved until one lane is left (maskz: gcc 12 warns of the unmasked

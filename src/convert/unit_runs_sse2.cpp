@@ -53,13 +53,14 @@ std::size_t walk(const std::uint16_t* p, std::size_t n, std::uint16_t* out, std:
         if (STORE)
             _mm_storeu_si128((__m128i*)(out + o), y);
         std::size_t taken = 8;
+        bool handed = false;
         if (auto stops = (std::uint32_t)_mm_movemask_epi8(stop))
-            taken = stop_lanes<STORE, 2>(p, i, 8, n, out, o, ranges, outcome, stops, count);
+            taken = stop_lanes<STORE, 2>(p, i, 8, n, out, o, ranges, outcome, stops, count, handed);
         __m128i kept = _mm_andnot_si128(stop, _mm_cmpgt_epi16(_mm_set1_epi16((short)taken), lane));
         given = _mm_or_si128(given, _mm_and_si128(y, kept));
         i += taken;
         o += taken;
-        if (taken < 8)
+        if (handed)
             break;
     }
     given = _mm_or_si128(given, _mm_srli_si128(given, 8));

@@ -24,6 +24,9 @@ struct unit_tables {
     std::uint32_t outcome[DIRECT_LIMIT];
     bool grows;         // some character becomes two code points
     std::uint32_t most; // unit_measure::most of every replacement together
+    // The least and the greatest character that becomes two code points
+    // (none: grow_low above grow_high), for a bound of the result's length.
+    std::uint32_t grow_low, grow_high;
     // 2-byte units taken many at a step where they stay or shift (null:
     // each by the table walk).
     unit_ranges ranges;

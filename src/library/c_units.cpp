@@ -1,5 +1,5 @@
 // Code-unit text, a Python str's forms, by a UTF-8 set: measured, then
-// written into the caller's room.
+// written into the caller's room; or written into room known to hold it.
 #include "library_state.h"
 
 namespace zenfold::detail {
@@ -62,6 +62,16 @@ int zenfold_units_convert(const zenfold_tables* tables, int width, const void* u
     unsigned long most = 0;
     int e = zenfold_units_convert_into(tables, width, units, n, out_width, out, out_n, &written, &most);
     return e == ZENFOLD_OK && written != out_n ? ZENFOLD_ERROR_ARGUMENT : e;
+}
+
+int zenfold_units_room(const zenfold_tables* tables, int width, const void* units, size_t n, size_t* room)
+{
+    if (!room)
+        return ZENFOLD_ERROR_ARGUMENT;
+    if (int e = units_usable(tables, width, units, n); e != ZENFOLD_OK)
+        return e;
+    *room = unit_room(*tables->data->units, width, units, n);
+    return ZENFOLD_OK;
 }
 
 int zenfold_units_bounds(const zenfold_tables* tables, int* grows, unsigned long* most)
