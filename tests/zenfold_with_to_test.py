@@ -80,7 +80,7 @@ class Unmappable(InFolder):
         done = zenfold_with(["-t", "sjis", "all", path])
         self.assertEqual(done.returncode, 1)
         self.assertEqual(done.stdout, "AB\nｱ".encode("cp932"))
-        self.assertEqual(done.stderr.decode(), f"zenfold-with: {path}: line 2, column 2: U+1F600 cannot be written in sjis\n")
+        self.assertEqual(done.stderr.decode(), f"zenfold-with: {path}: line 2, column 2: U+1F600 cannot be written in Shift_JIS\n")
         done = zenfold_with(["-i", "-t", "euc-jp", "all", path])
         self.assertEqual(done.returncode, 1)
         self.assertIn("U+1F600", done.stderr.decode())
@@ -99,7 +99,7 @@ class Unmappable(InFolder):
                 self.assertEqual((done.returncode, done.stdout, done.stderr), (0, sjis.encode("cp932"), b""))
                 self.assertEqual(zenfold_with(["-t", "euc-jp", *args, "all"], data).stdout, euc.encode("euc_jp"))
         done = zenfold_with(["-v", "-t", "euc-jp", "--unmappable=replace", "all"], data)
-        self.assertEqual(done.stderr.decode(), "zenfold-with: -: 2 characters with no code in euc-jp replaced\n")
+        self.assertEqual(done.stderr.decode(), "zenfold-with: -: 2 characters with no code in EUC-JP replaced\n")
 
 
 class Invalid(InFolder):

@@ -10,6 +10,8 @@
 
 #include "codeset_names.h"
 #include "messages.h"
+#include "with_encoding.h"
+#include "with_guess.h"
 
 using namespace zenfold::detail;
 
@@ -63,7 +65,15 @@ int through_stage(const text_output&, const unsigned char* block, std::size_t n)
     return end == transcode_end::done ? 0 : current.unmappable ? EILSEQ : current.error;
 }
 
-const char* shown_name() { return chosen.bom ? "UTF-8" : chosen.to; }
+// The output encoding as messages name it: "UTF-8", "Shift_JIS", "EUC-JP",
+// else as given.
+const char* shown_name()
+{
+    static text_encoding_choice output;
+    choose_folder_encoding(chosen.folder, output);
+    std::snprintf(output.shown, sizeof output.shown, "%s", chosen.to);
+    return encoding_name(output);
+}
 
 } // namespace
 
