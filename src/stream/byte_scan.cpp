@@ -55,16 +55,21 @@ bool prepare_byte_scan(scan_tables& scan, const encoding& enc)
     stops.stop_count = 0;
     stops.stop_low = 0xff;
     stops.stop_high = 0;
-    for (int b = 0; b < 256; ++b) {
-        if (!stops.stop_byte[b])
-            continue;
+    auto list_stop = [&](int b) {
         if (stops.stop_count < 4)
             stops.stop_list[stops.stop_count] = (unsigned char)b;
         ++stops.stop_count;
-        if (b != '\n') {
-            stops.stop_low = b < stops.stop_low ? (unsigned char)b : stops.stop_low;
-            stops.stop_high = (unsigned char)b;
-        }
+    };
+    // The range leaves the line feed out (it would reach from 0x0A over most
+    // text), so it is listed first, whatever stop bytes lie below it.
+    if (stops.stop_byte[(unsigned char)'\n'])
+        list_stop('\n');
+    for (int b = 0; b < 256; ++b) {
+        if (!stops.stop_byte[b] || b == '\n')
+            continue;
+        list_stop(b);
+        stops.stop_low = b < stops.stop_low ? (unsigned char)b : stops.stop_low;
+        stops.stop_high = (unsigned char)b;
     }
     for (int i = stops.stop_count; i < 4; ++i)
         stops.stop_list[i] = stops.stop_list[0];

@@ -40,8 +40,9 @@ inline constexpr std::uint16_t SLOW_ENTRY = 0xffff;
 // The byte scan's characters that stop it (byte_scan.cpp): stop_byte[b] is
 // set for a line feed written as CR LF and for each byte that begins the
 // encoding of a table character; may_match[b][x] tells whether b, x may
-// begin one. The vector test finds up to four stop bytes exactly, more as
-// the range stop_low..stop_high, which the stop then checks in stop_byte.
+// begin one. The vector test finds up to four stop bytes exactly, the line
+// feed first among them, and more as the range stop_low..stop_high of the
+// others, which the stop then checks in stop_byte.
 // With three_byte_codes a three-byte UTF-8 character at a stop may take
 // its code from direct_codes at once (not where it may begin a joined pair).
 struct byte_stops {
