@@ -7,46 +7,12 @@
 #include <vector>
 #include <zenfold/zenfold.hpp>
 
+#include "library_runs.h"
 #include "test_support.h"
 
 namespace {
 
-const std::string TABLES = ZENFOLD_SOURCE_DIR "/tables/";
-
-zenfold::table_set load(const char* set, const char* folder, const char* codeset)
-{
-    zenfold::options o;
-    o.encoding = codeset;
-    zenfold::table_set t;
-    EXPECT_FALSE(zenfold::table_set::load(TABLES + set + "/" + folder, o, t));
-    return t;
-}
-
-struct outcome {
-    std::string out;
-    std::error_code error;
-    zenfold::converter::invalid_found found;
-};
-
-// text by set under o, given in pieces of the sizes drawn by cut (all of it
-// at once for none), stopping at the first error.
-outcome run(const zenfold::table_set& set, const zenfold::options& o, const std::string& text,
-            std::mt19937* cut = nullptr)
-{
-    zenfold::converter c;
-    EXPECT_FALSE(zenfold::converter::make(set, o, c));
-    outcome r;
-    for (std::size_t at = 0; at < text.size() && !r.error;) {
-        std::size_t n = cut ? std::uniform_int_distribution<std::size_t>(0, 9)(*cut) : text.size();
-        n = std::min(n, text.size() - at);
-        r.error = c.convert(std::string_view(text).substr(at, n), r.out);
-        at += n;
-    }
-    if (!r.error)
-        r.error = c.finish(r.out);
-    r.found = c.invalid();
-    return r;
-}
+using namespace library_runs;
 
 zenfold::options policy(const char* codeset, zenfold::invalid i, bool keep = true)
 {

@@ -6,43 +6,11 @@
 #include <string>
 #include <zenfold/zenfold.hpp>
 
+#include "library_runs.h"
+
 namespace {
 
-const std::string TABLES = ZENFOLD_SOURCE_DIR "/tables/";
-
-zenfold::table_set load(const char* set, const char* folder, const char* codeset)
-{
-    zenfold::options o;
-    o.encoding = codeset;
-    zenfold::table_set t;
-    EXPECT_FALSE(zenfold::table_set::load(TABLES + set + "/" + folder, o, t));
-    return t;
-}
-
-struct outcome {
-    std::string out;
-    std::error_code error;
-    zenfold::converter::unmappable_found found;
-};
-
-// text by set under o, in pieces of 0 to 6 bytes (whole without cut).
-outcome run(const zenfold::table_set& set, const zenfold::options& o, const std::string& text,
-            std::mt19937* cut = nullptr)
-{
-    zenfold::converter c;
-    EXPECT_FALSE(zenfold::converter::make(set, o, c));
-    outcome r;
-    for (std::size_t at = 0; at < text.size() && !r.error;) {
-        std::size_t n = cut ? std::uniform_int_distribution<std::size_t>(0, 6)(*cut) : text.size();
-        n = std::min(n, text.size() - at);
-        r.error = c.convert(std::string_view(text).substr(at, n), r.out);
-        at += n;
-    }
-    if (!r.error)
-        r.error = c.finish(r.out);
-    r.found = c.unmappable();
-    return r;
-}
+using namespace library_runs;
 
 zenfold::options to(const char* codeset, const char* output, zenfold::unmappable u = zenfold::unmappable::stop)
 {
@@ -98,13 +66,13 @@ TEST(LibraryTo, UnmappableCharacters)
     outcome stopped = run(set, to("UTF-8", "SJIS"), text);
     EXPECT_EQ(stopped.error, zenfold::error::unmappable);
     EXPECT_EQ(stopped.out, "A\n\xB1");
-    EXPECT_EQ(stopped.found.code_point, 0x1F600u);
-    EXPECT_EQ(stopped.found.line, 2u);
-    EXPECT_EQ(stopped.found.column, 2u);
+    EXPECT_EQ(stopped.unmappable.code_point, 0x1F600u);
+    EXPECT_EQ(stopped.unmappable.line, 2u);
+    EXPECT_EQ(stopped.unmappable.column, 2u);
     outcome replaced = run(set, to("UTF-8", "EUC-JP", zenfold::unmappable::replace), text);
     EXPECT_FALSE(replaced.error);
     EXPECT_EQ(replaced.out, "A\n\x8E\xB1??B\n");
-    EXPECT_EQ(replaced.found.count, 2u);
+    EXPECT_EQ(replaced.unmappable.count, 2u);
     zenfold::options own = to("UTF-8", "EUC-JP", zenfold::unmappable::replace);
     own.fallback = "<>";
     EXPECT_EQ(run(set, own, text).out, "A\n\x8E\xB1<><>B\n");

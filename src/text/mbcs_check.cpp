@@ -2,9 +2,7 @@
 // readings step, and the choice of check.
 #include "mbcs_check.h"
 
-#include <cstdint>
-#include <cstring>
-
+#include "ascii_span.h"
 #include "valid_codes.h"
 
 namespace zenfold::detail {
@@ -14,15 +12,7 @@ static bool in(unsigned char b, unsigned char low, unsigned char high) { return 
 // The first byte at or after i, before n, that is above 0x7F; n if none.
 static std::size_t skip_ascii(const unsigned char* p, std::size_t i, std::size_t n)
 {
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, sizeof word);
-        if ((word & 0x8080808080808080u) != 0)
-            break;
-    }
-    while (i < n && p[i] < 0x80)
-        ++i;
-    return i;
+    return i + ascii_span_plain(p + i, n - i);
 }
 
 static bool sjis_lead(unsigned char b) { return in(b, 0x81, 0x9f) || in(b, 0xe0, 0xfc); }
