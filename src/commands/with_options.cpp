@@ -28,18 +28,19 @@ static bool set_mode(with_options& options, with_mode mode)
     return true;
 }
 
-// The ENCODING of -e or --encoding: value, the rest of its word, if any,
-// else the next word. Returns false after reporting none or an empty one.
-static bool take_encoding(with_options& options, const char* option, const char* value, int& i, int argc,
+// The ENCODING of -e, --encoding, -t or --to into encoding: value, the rest
+// of its word, if any, else the next word. Returns false after reporting
+// none or an empty one.
+static bool take_encoding(const char*& encoding, const char* option, const char* value, int& i, int argc,
                           char** argv)
 {
     if (value)
-        options.encoding = value;
+        encoding = value;
     else if (i + 1 < argc)
-        options.encoding = argv[++i];
+        encoding = argv[++i];
     else
         return usage_error(option, " needs an ENCODING");
-    return *options.encoding || usage_error(option, " needs an ENCODING, not an empty word");
+    return *encoding || usage_error(option, " needs an ENCODING, not an empty word");
 }
 
 // The POLICY of --invalid: value, the rest of its word, if any, else the
@@ -62,18 +63,6 @@ static bool take_invalid(with_options& options, const char* value, int& i, int a
             return true;
         }
     return usage_error("unknown --invalid policy \"", policy, "\" (pass, stop or replace)");
-}
-
-// The ENCODING of -t or --to, as take_encoding.
-static bool take_to(with_options& options, const char* option, const char* value, int& i, int argc, char** argv)
-{
-    if (value)
-        options.to = value;
-    else if (i + 1 < argc)
-        options.to = argv[++i];
-    else
-        return usage_error(option, " needs an ENCODING");
-    return *options.to || usage_error(option, " needs an ENCODING, not an empty word");
 }
 
 // The POLICY of --unmappable: stop, html, or replace with its STRING after
@@ -103,11 +92,11 @@ static bool long_option(with_options& options, const char* word, int& i, int arg
     std::size_t length = equals ? (std::size_t)(equals - word) : std::strlen(word);
     auto is = [&](const char* name) { return std::strlen(name) == length && std::strncmp(word, name, length) == 0; };
     if (is("--encoding"))
-        return take_encoding(options, "--encoding", equals ? equals + 1 : nullptr, i, argc, argv);
+        return take_encoding(options.encoding, "--encoding", equals ? equals + 1 : nullptr, i, argc, argv);
     if (is("--invalid"))
         return take_invalid(options, equals ? equals + 1 : nullptr, i, argc, argv);
     if (is("--to"))
-        return take_to(options, "--to", equals ? equals + 1 : nullptr, i, argc, argv);
+        return take_encoding(options.to, "--to", equals ? equals + 1 : nullptr, i, argc, argv);
     if (is("--unmappable"))
         return take_unmappable(options, equals ? equals + 1 : nullptr, i, argc, argv);
     if (is("--verbose") && !equals) {
@@ -161,9 +150,9 @@ static bool short_options(with_options& options, const char* word, int& i, int a
             options.mode = with_mode::help;
             break;
         case 'e':
-            return take_encoding(options, "-e", p[1] ? p + 1 : nullptr, i, argc, argv);
+            return take_encoding(options.encoding, "-e", p[1] ? p + 1 : nullptr, i, argc, argv);
         case 't':
-            return take_to(options, "-t", p[1] ? p + 1 : nullptr, i, argc, argv);
+            return take_encoding(options.to, "-t", p[1] ? p + 1 : nullptr, i, argc, argv);
         case 'v':
             options.verbose = true;
             break;
