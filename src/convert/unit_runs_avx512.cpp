@@ -191,6 +191,8 @@ RUNS_TARGET std::size_t walk(const std::uint16_t* p, std::size_t n, std::uint16_
 RUNS_TARGET std::size_t walk_avx512(const std::uint16_t* p, std::size_t n, std::uint16_t* out, std::size_t room,
                                     const unit_ranges& r, const std::uint32_t* outcome, unit_run_count& count)
 {
+    if (n < 32)
+        return 0; // (not a step: its vectors not even set up)
     if (r.windowed)
         return out ? walk<true, true>(p, n, out, room, r, outcome, count)
                    : walk<false, true>(p, n, out, room, r, outcome, count);
