@@ -121,22 +121,22 @@ static void choose_pair_seconds(unit_ranges& r)
 {
     std::vector<std::pair<int, std::uint16_t>> ends; // pairs ended, unit
     for (int k = 0; k < r.pair_count; ++k) {
-        auto second = (std::uint16_t)r.pair_keys[k];
-        auto at = std::find_if(ends.begin(), ends.end(), [&](const auto& e) { return e.second == second; });
         if (r.pair_to[k] == 0)
             continue;
+        auto second = (std::uint16_t)r.pair_keys[k];
+        auto at = std::find_if(ends.begin(), ends.end(), [&](const auto& e) { return e.second == second; });
         if (at == ends.end())
             ends.emplace_back(1, second);
         else
             ++at->first;
     }
-    std::sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (std::size_t h = 0; h < ends.size() && h < WINDOW_PAIR_SECONDS; ++h)
         r.pair_seconds[h] = ends[h].second;
 }
 
 // What the window's units join into with each of r.pair_seconds.
-static void fill_window_pairs(unit_ranges& r, unit_window& w)
+static void fill_window_pairs(const unit_ranges& r, unit_window& w)
 {
     for (auto& joined : w.joined)
         std::fill(std::begin(joined), std::end(joined), 0);
