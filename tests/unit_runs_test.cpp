@@ -1,8 +1,10 @@
 // The code-unit walks' vector runs: each vector walk this processor has
-// against the plain one on random 2-byte text, and whole conversions with
-// each of them and with the table walk alone, alike, room cut short too.
+// against the plain one on random 2-byte text and on half-width kana thick
+// with sound marks, and whole conversions with each of them and with the
+// table walk alone, alike, room cut short too.
 #include "unit_runs.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
@@ -80,58 +82,104 @@ std::uint32_t classes_of(std::uint32_t given)
     return unit_classes(given & UNIT_FIRST) | (given & (UNIT_ABOVE_7F | UNIT_ABOVE_FF | UNIT_ABOVE_FFFF));
 }
 
+// Each walk on text against the plain one, writing into room chosen at
+// random and measuring.
+void expect_walks_as_plain(const unit_tables& u, const std::vector<std::uint16_t>& text, std::mt19937& random)
+{
+    std::size_t n = text.size();
+    for (bool store : {true, false}) {
+        std::size_t room = store ? random() % (2 * n + 80) : 0;
+        std::size_t o = 0;
+        unit_run_count whole;
+        std::vector<std::uint16_t> plain_out(2 * n + 80);
+        std::size_t plain = store ? plain_units<true>(text.data(), 0, n, n, plain_out.data(), o, room, u.ranges,
+                                                      u.outcome, whole)
+                                  : plain_units<false>(text.data(), 0, n, n, nullptr, o, 0, u.ranges, u.outcome, whole);
+        for (const named_walk& w : vector_walks(true)) {
+            SCOPED_TRACE(std::string(w.name) + (store ? ", writing" : ", measuring"));
+            std::vector<std::uint16_t> out(2 * n + 80, 0xabcd);
+            unit_run_count count;
+            std::size_t taken =
+                w.walk(text.data(), n, store ? out.data() : nullptr, room, u.ranges, u.outcome, count);
+            // No further than the plain walk, and short of it only by
+            // less than a step, or where the room may not hold a step.
+            ASSERT_LE(taken, plain);
+            if (!store || room >= count.written + 2 * w.step) {
+                EXPECT_LT(plain - taken, w.step);
+            }
+            // What it took is what the plain walk makes of those units.
+            unit_run_count same;
+            std::size_t at = 0;
+            std::vector<std::uint16_t> expected(2 * n + 80);
+            std::size_t to = store ? plain_units<true>(text.data(), 0, taken, n, expected.data(), at, room, u.ranges,
+                                                       u.outcome, same)
+                                   : plain_units<false>(text.data(), 0, taken, n, nullptr, at, 0, u.ranges,
+                                                        u.outcome, same);
+            ASSERT_EQ(to, taken);
+            EXPECT_EQ(classes_of(count.given), classes_of(same.given));
+            EXPECT_EQ(count.given & UNIT_FIRST, same.given & UNIT_FIRST);
+            EXPECT_EQ(count.grown, same.grown);
+            if (!store)
+                continue;
+            ASSERT_EQ(count.written, at);
+            EXPECT_EQ(std::vector<std::uint16_t>(out.begin(), out.begin() + (long)at),
+                      std::vector<std::uint16_t>(expected.begin(), expected.begin() + (long)at));
+            for (std::size_t k = room; k < out.size(); ++k)
+                ASSERT_EQ(out[k], 0xabcd) << "written past the room at " << k;
+        }
+    }
+}
+
 TEST(UnitRuns, EveryWalkTakesWhatThePlainStepsDo)
 {
     std::mt19937 random(11);
     for (const char* name : SET_NAMES) {
+        SCOPED_TRACE(name);
         unit_set set(name);
-        const unit_tables& u = *set.units;
-        for (int round = 0; round < 400; ++round) {
-            std::vector<std::uint16_t> text = random_text(random, random() % 300);
-            std::size_t n = text.size();
-            for (bool store : {true, false}) {
-                std::size_t room = store ? random() % (2 * n + 80) : 0;
-                std::size_t o = 0;
-                unit_run_count whole;
-                std::vector<std::uint16_t> plain_out(2 * n + 80);
-                std::size_t plain = store ? plain_units<true>(text.data(), 0, n, n, plain_out.data(), o, room, u.ranges,
-                                                              u.outcome, whole)
-                                          : plain_units<false>(text.data(), 0, n, n, nullptr, o, 0, u.ranges,
-                                                               u.outcome, whole);
-                for (const named_walk& w : vector_walks(true)) {
-                    SCOPED_TRACE(std::string(name) + ", " + w.name + (store ? ", writing" : ", measuring"));
-                    std::vector<std::uint16_t> out(2 * n + 80, 0xabcd);
-                    unit_run_count count;
-                    std::size_t taken = w.walk(text.data(), n, store ? out.data() : nullptr, room, u.ranges,
-                                               u.outcome, count);
-                    // No further than the plain walk, and short of it only by
-                    // less than a step, or where the room may not hold a step.
-                    ASSERT_LE(taken, plain);
-                    if (!store || room >= count.written + 2 * w.step) {
-                        EXPECT_LT(plain - taken, w.step);
-                    }
-                    // What it took is what the plain walk makes of those units.
-                    unit_run_count same;
-                    std::size_t at = 0;
-                    std::vector<std::uint16_t> expected(2 * n + 80);
-                    std::size_t to = store ? plain_units<true>(text.data(), 0, taken, n, expected.data(), at, room,
-                                                               u.ranges, u.outcome, same)
-                                           : plain_units<false>(text.data(), 0, taken, n, nullptr, at, 0, u.ranges,
-                                                                u.outcome, same);
-                    ASSERT_EQ(to, taken);
-                    EXPECT_EQ(classes_of(count.given), classes_of(same.given));
-                    EXPECT_EQ(count.given & UNIT_FIRST, same.given & UNIT_FIRST);
-                    EXPECT_EQ(count.grown, same.grown);
-                    if (!store)
-                        continue;
-                    ASSERT_EQ(count.written, at);
-                    EXPECT_EQ(std::vector<std::uint16_t>(out.begin(), out.begin() + (long)at),
-                              std::vector<std::uint16_t>(expected.begin(), expected.begin() + (long)at));
-                    for (std::size_t k = room; k < out.size(); ++k)
-                        ASSERT_EQ(out[k], 0xabcd) << "written past the room at " << k;
-                }
-            }
-        }
+        for (int round = 0; round < 400; ++round)
+            expect_walks_as_plain(*set.units, random_text(random, random() % 300), random);
+    }
+}
+
+// Half-width kana thick with sound marks, as in half-width text: pairs
+// that join (ｶﾞ, ﾊﾟ, ｳﾞ) side by side and across a step's end, marks
+// after a pair (ｶﾞﾞ) and after kana they do not join (ｱﾞ), among
+// ASCII, hiragana and a full-width form.
+std::vector<std::uint16_t> marked_kana(std::mt19937& random, std::size_t n)
+{
+    static const std::uint16_t UNITS[] = {0xff76, 0xff8a, 0xff73, 0xff71, 0xff9e, 0xff9f, 0xff9e, 0xff9f, 0x61, 0x3042,
+                                          0xff21};
+    std::vector<std::uint16_t> text;
+    while (text.size() < n)
+        text.push_back(UNITS[random() % std::size(UNITS)]);
+    return text;
+}
+
+TEST(UnitRuns, EveryWalkJoinsPairsAsThePlainStepsDo)
+{
+    std::mt19937 random(13);
+    for (const char* name : {"wideall", "widekana"}) {
+        SCOPED_TRACE(name);
+        unit_set set(name);
+        for (int round = 0; round < 300; ++round)
+            expect_walks_as_plain(*set.units, marked_kana(random, random() % 200), random);
+        // A mark that ends one pair and begins another (ﾞﾞ joined too):
+        // after ｶﾞ, the next ﾞ begins no pair of its own.
+        auto both = std::make_unique<unit_tables>(*set.units);
+        unit_ranges& r = both->ranges;
+        both->outcome[0xff9e] |= UNIT_JOINS;
+        ASSERT_LT(r.pair_count, RUN_PAIRS);
+        std::uint32_t key = 0xff9eu << 16 | 0xff9e;
+        auto* at = std::lower_bound(r.pair_keys, r.pair_keys + r.pair_count, key);
+        auto place = at - r.pair_keys;
+        std::copy_backward(at, r.pair_keys + r.pair_count, r.pair_keys + r.pair_count + 1);
+        std::copy_backward(r.pair_to + place, r.pair_to + r.pair_count, r.pair_to + r.pair_count + 1);
+        *at = key;
+        r.pair_to[place] = 0x30fc;
+        ++r.pair_count;
+        prepare_unit_windows(both->outcome, r);
+        for (int round = 0; round < 300; ++round)
+            expect_walks_as_plain(*both, marked_kana(random, random() % 200), random);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "unit_runs.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace zenfold::detail {
@@ -115,8 +116,41 @@ void prepare_unit_ranges(const std::uint32_t* outcome, unit_ranges& r)
     }
 }
 
+// The units that end the most pairs of r's list that join into one unit.
+static void choose_pair_seconds(unit_ranges& r)
+{
+    std::vector<std::pair<int, std::uint16_t>> ends; // pairs ended, unit
+    for (int k = 0; k < r.pair_count; ++k) {
+        if (r.pair_to[k] == 0)
+            continue;
+        auto second = (std::uint16_t)r.pair_keys[k];
+        auto at = std::find_if(ends.begin(), ends.end(), [&](const auto& e) { return e.second == second; });
+        if (at == ends.end())
+            ends.emplace_back(1, second);
+        else
+            ++at->first;
+    }
+    std::stable_sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t h = 0; h < ends.size() && h < WINDOW_PAIR_SECONDS; ++h)
+        r.pair_seconds[h] = ends[h].second;
+}
+
+// What the window's units join into with each of r.pair_seconds.
+static void fill_window_pairs(const unit_ranges& r, unit_window& w)
+{
+    for (auto& joined : w.joined)
+        std::fill(std::begin(joined), std::end(joined), 0);
+    for (int k = 0; k < r.pair_count; ++k) {
+        std::uint32_t first = r.pair_keys[k] >> 16, second = r.pair_keys[k] & 0xffff;
+        for (int h = 0; h < WINDOW_PAIR_SECONDS; ++h)
+            if (first - w.low < WINDOW_UNITS && second == r.pair_seconds[h] && r.pair_seconds[h] != 0)
+                w.joined[h][first - w.low] = r.pair_to[k];
+    }
+}
+
 void prepare_unit_windows(const std::uint32_t* outcome, unit_ranges& r)
 {
+    choose_pair_seconds(r);
     r.windowed = std::none_of(outcome, outcome + 0x10000, [](std::uint32_t o) { return o & UNIT_GROWS; });
     std::vector<std::uint32_t> stops; // the characters that stop and change or need more
     for (std::uint32_t c = 0; c < 0x10000; ++c) {
@@ -148,6 +182,7 @@ void prepare_unit_windows(const std::uint32_t* outcome, unit_ranges& r)
                                          (o & UNIT_SECOND ? WINDOW_SECOND : 0) |
                                          (first > 0xffff || ((o & UNIT_GROWS) && place == 0) ? WINDOW_MORE : 0));
         }
+        fill_window_pairs(r, w);
         std::erase_if(stops, [&](std::uint32_t c) { return c - w.low < WINDOW_UNITS; });
     }
 }

@@ -23,6 +23,7 @@ inline constexpr int RUN_SHIFTS = 3;
 inline constexpr int RUN_WINDOWS = 2;
 inline constexpr int WINDOW_UNITS = 64;
 inline constexpr int RUN_PAIRS = 64;
+inline constexpr int WINDOW_PAIR_SECONDS = 2;
 
 // The code points from low to low + span.
 struct unit_span {
@@ -32,13 +33,16 @@ struct unit_span {
 // What the 64 code points from low become, for a vector walk's lookups by
 // lanes: the first code point, the second where one grows (0 else), and
 // flags (WINDOW_*); the first 0xFFFF and WINDOW_MORE where the walk cannot
-// tell (past 0xFFFF).
+// tell (past 0xFFFF). joined[h]: what each joins into with the next unit
+// where that is the ranges' pair_seconds[h] and the pair is in their list
+// of pairs as one unit (0 else).
 inline constexpr std::uint16_t WINDOW_GROWS = 1, WINDOW_JOINS = 2, WINDOW_SECOND = 4, WINDOW_MORE = 8;
 struct unit_window {
     std::uint16_t low = 0xffc0;
     std::uint16_t first[WINDOW_UNITS] = {};
     std::uint16_t second[WINDOW_UNITS] = {};
     std::uint16_t flags[WINDOW_UNITS] = {};
+    std::uint16_t joined[WINDOW_PAIR_SECONDS][WINDOW_UNITS] = {};
 };
 
 // A unit in no stop span becomes itself, or itself plus the shift of the
@@ -60,8 +64,11 @@ struct unit_ranges {
     // Where most of the units of the stop spans are (windows the walk
     // may look up instead of the outcomes), for a set where no character
     // becomes two: with such a character the lookups cost more than they
-    // save, as it stops them where it writes.
+    // save, as it stops them where it writes. pair_seconds: the units that
+    // end the most pairs of the list that join into one unit (ﾞ and ﾟ
+    // where half-width kana join), for the windows' joined tables.
     unit_window windows[RUN_WINDOWS];
+    std::uint16_t pair_seconds[WINDOW_PAIR_SECONDS] = {};
     bool windowed = false;
 };
 
@@ -206,8 +213,9 @@ inline std::size_t stop_lanes(const std::uint16_t* p, std::size_t i, std::size_t
 // stop spans, the widest gaps between them left out, those over a
 // shifted span first.
 void prepare_unit_ranges(const std::uint32_t* outcome, unit_ranges& r);
-// The windows over the most characters of the stop spans, after
-// prepare_unit_ranges and the second places.
+// The windows over the most characters of the stop spans, and what their
+// characters join into with the pair seconds, after prepare_unit_ranges,
+// the second places and the list of pairs.
 void prepare_unit_windows(const std::uint32_t* outcome, unit_ranges& r);
 
 } // namespace zenfold::detail
