@@ -51,6 +51,8 @@ class every_character : public testing::TestWithParam<const char*> {};
 
 TEST_P(every_character, through_utf8_and_back_as_iconv)
 {
+    if (!iconv_modules_here())
+        GTEST_SKIP() << "the C library's iconv has no conversion modules here";
     std::string encoding = GetParam();
     auto there = made(GetParam(), "UTF-8"), back = made("UTF-8", GetParam());
     iconv_model to_utf8("UTF-8", GetParam()), from_utf8(GetParam(), "UTF-8");
@@ -79,6 +81,8 @@ TEST_P(every_character, through_utf8_and_back_as_iconv)
 
 TEST_P(every_character, every_code_point_in_as_iconv_writes_it_or_the_other_of_the_seven)
 {
+    if (!iconv_modules_here())
+        GTEST_SKIP() << "the C library's iconv has no conversion modules here";
     auto into = made("UTF-8", GetParam());
     iconv_model writes(GetParam(), "UTF-8");
     for (char32_t c = 0x80; c < 0x10000 || c == 0x1f600 || c == 0x20b9f; c = c == 0xffff ? 0x1f600 : c + 1) {
@@ -157,6 +161,8 @@ std::vector<std::size_t> random_cuts(std::size_t size, std::mt19937& random)
 
 TEST(transcode_random, against_iconv_whole_and_in_pieces)
 {
+    if (!iconv_modules_here())
+        GTEST_SKIP() << "the C library's iconv has no conversion modules here";
     std::vector<std::string> cp932 = codes_of("CP932"), euc = codes_of("EUC-JP"), utf8;
     for (char32_t c : {0x301c, 0xff5e, 0x2016, 0x2225, 0x2212, 0xff0d, 0xa2, 0xffe0, 0xa3, 0xffe1, 0xac, 0xffe2,
                        0x2014, 0x2015, 0x1f600, 0x2460, 0x3042, 0x30a2, 0xff71, 0x4e9c, 0x7e8a, 0x2170, 0xe9})

@@ -40,6 +40,15 @@ transcoded transcode_text(const transcode_options& o, const std::string& text, c
     return r;
 }
 
+bool iconv_modules_here()
+{
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    if (cd == (iconv_t)-1)
+        return false;
+    iconv_close(cd);
+    return true;
+}
+
 iconv_model::iconv_model(const char* to, const char* from) : cd_(iconv_open(to, from))
 {
     EXPECT_NE(cd_, (iconv_t)-1) << from << " to " << to;

@@ -41,6 +41,12 @@ private:
 
 std::string utf8_of(char32_t c);
 
+// Whether the C library's iconv has its conversion modules here (CP932 and
+// EUC-JP, GBK, ...): the tests that take it as their model, or that go
+// through it, are skipped where it has none, as under qemu for an
+// architecture whose C library is not installed beside the host's.
+bool iconv_modules_here();
+
 // The other code point of one of the seven characters that Shift_JIS and
 // EUC-JP give different code points, or 0.
 char32_t seven_other(char32_t c);

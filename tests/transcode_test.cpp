@@ -38,6 +38,8 @@ void expect_all(const std::vector<conversion>& cases)
 // takes the other form's.
 TEST(transcode, the_seven_both_ways_and_from_utf8)
 {
+    if (!iconv_modules_here())
+        GTEST_SKIP() << "the C library's iconv has no conversion modules here";
     expect_all({
         {"CP932", "EUC-JP", "\x81\x60\x81\x61\x81\x7c\x81\x91\x81\x92\x81\xca\x81\x5c",
          "\xa1\xc1\xa1\xc2\xa1\xdd\xa1\xf1\xa1\xf2\xa2\xcc\xa1\xbd"},
@@ -70,6 +72,8 @@ TEST(transcode, bytes_that_are_no_character_and_a_character_cut_at_the_end_pass_
 
 TEST(transcode, unmappable_under_stop_where_what_and_what_came_before)
 {
+    if (!iconv_modules_here())
+        GTEST_SKIP() << "the C library's iconv has no conversion modules here";
     struct stop_case {
         const char* to;
         std::string in;
@@ -152,6 +156,8 @@ TEST(transcode, byte_order_marks)
 
 TEST(transcode, codesets_through_iconv)
 {
+    if (!iconv_modules_here())
+        GTEST_SKIP() << "the C library's iconv has no conversion modules here";
     expect_all({
         {"GBK", "UTF-8", "\xd6\xd0\xce\xc4 ok", "中文 ok"},
         {"UTF-8", "GBK", "中文 ok", "\xd6\xd0\xce\xc4 ok"},
@@ -173,6 +179,8 @@ TEST(transcode, codesets_through_iconv)
 // kind of step: a run of ASCII, a character, a replacement.
 TEST(transcode, texts_longer_than_the_staging_buffer)
 {
+    if (!iconv_modules_here())
+        GTEST_SKIP() << "the C library's iconv has no conversion modules here";
     std::string utf8, plain, cp932, replaced, latin1;
     for (int k = 0; k < 30000; ++k) {
         std::string ascii(k % 7, 'a');
