@@ -18,18 +18,8 @@ PyObject* converted_utf8(PyObject* data, PyObject* set, PyObject* encoding, PyOb
     PyObject* automatic = nullptr;
     if (!encoding || encoding == Py_None)
         encoding = automatic = PyUnicode_FromString("auto");
-    PyObject* folder = encoding ? encoding_for(encoding, &bytes.view) : nullptr;
+    PyObject* result = encoding ? convert_in_encoding(bytes.view, set, encoding, policy) : nullptr;
     Py_XDECREF(automatic);
-    PyObject* all = nullptr;
-    PyObject* result = nullptr;
-    if (folder && (set || (set = all = PyUnicode_FromString("all")))) {
-        if (PyObject* tables = resolve_tables(set, folder)) {
-            result = convert_bytes(reinterpret_cast<tables_object*>(tables), bytes.view, policy);
-            Py_DECREF(tables);
-        }
-    }
-    Py_XDECREF(all);
-    Py_XDECREF(folder);
     return result;
 }
 

@@ -39,6 +39,22 @@ PyObject* utf8_tables(PyObject* set)
     return tables;
 }
 
+PyObject* convert_in_encoding(const Py_buffer& data, PyObject* set, PyObject* encoding, const bytes_policy& policy)
+{
+    PyObject* result = nullptr;
+    PyObject* all = nullptr;
+    PyObject* folder = encoding_for(encoding, &data);
+    if (folder && (set || (set = all = PyUnicode_FromString("all")))) {
+        if (PyObject* tables = resolve_tables(set, folder)) {
+            result = convert_bytes(reinterpret_cast<tables_object*>(tables), data, policy);
+            Py_DECREF(tables);
+        }
+    }
+    Py_XDECREF(all);
+    Py_XDECREF(folder);
+    return result;
+}
+
 PyObject* resolve_function(const char* name)
 {
     if (!resolve_module && !(resolve_module = PyImport_ImportModule("zenfold._resolve")))
@@ -133,18 +149,7 @@ PyObject* convert(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* 
     input_bytes data;
     if (!data.take(text))
         return nullptr;
-    PyObject* result = nullptr;
-    PyObject* all = nullptr;
-    PyObject* folder = encoding_for(encoding, &data.view);
-    if (folder && (set || (set = all = PyUnicode_FromString("all")))) {
-        if (PyObject* tables = resolve_tables(set, folder)) {
-            result = convert_bytes(reinterpret_cast<tables_object*>(tables), data.view, policy);
-            Py_DECREF(tables);
-        }
-    }
-    Py_XDECREF(all);
-    Py_XDECREF(folder);
-    return result;
+    return convert_in_encoding(data.view, set, encoding, policy);
 }
 
 PyObject* guess(PyObject*, PyObject* data)

@@ -119,6 +119,11 @@ PyObject* resolve_tables(PyObject* set, PyObject* encoding);
 // A function of zenfold._resolve, imported the first time it is needed.
 PyObject* resolve_function(const char* name);
 
+// data, bytes in encoding (a codeset name, "auto" guessed from data, null
+// UTF-8), through a converter of set's tables for it (null: "all") under
+// the policy; a new reference, or null with an exception set.
+PyObject* convert_in_encoding(const Py_buffer& data, PyObject* set, PyObject* encoding, const bytes_policy& policy);
+
 // The UTF-8 tables of set (null: "all"), a new reference; a set name's
 // are kept.
 PyObject* utf8_tables(PyObject* set);

@@ -184,35 +184,7 @@ int decode_char(const encoding& enc, const unsigned char* p, std::size_t n, bool
     return 0;
 }
 
-static int encode_utf8(wchar_t c, unsigned char* out)
-{
-    std::uint32_t v = char_value(c);
-    if (v < 0x80) {
-        out[0] = (unsigned char)v;
-        return 1;
-    }
-    if (v < 0x800) {
-        out[0] = (unsigned char)(0xc0 | v >> 6);
-        out[1] = (unsigned char)(0x80 | (v & 0x3f));
-        return 2;
-    }
-    if (v < 0x10000) {
-        if (v >= 0xd800 && v <= 0xdfff)
-            return -1;
-        out[0] = (unsigned char)(0xe0 | v >> 12);
-        out[1] = (unsigned char)(0x80 | (v >> 6 & 0x3f));
-        out[2] = (unsigned char)(0x80 | (v & 0x3f));
-        return 3;
-    }
-    if (v < 0x110000) {
-        out[0] = (unsigned char)(0xf0 | v >> 18);
-        out[1] = (unsigned char)(0x80 | (v >> 12 & 0x3f));
-        out[2] = (unsigned char)(0x80 | (v >> 6 & 0x3f));
-        out[3] = (unsigned char)(0x80 | (v & 0x3f));
-        return 4;
-    }
-    return -1;
-}
+static int encode_utf8(wchar_t c, unsigned char* out) { return encode_utf8_point(char_value(c), out); }
 
 // Packed bytes, highest first: at most `bytes` of them.
 static int encode_packed(wchar_t c, int bytes, unsigned char* out)

@@ -50,6 +50,36 @@ void set_system(encoding& enc, locale_t locale);
 // complete; with at_end (no more bytes will come) it never returns 0.
 int decode_char(const encoding& enc, const unsigned char* p, std::size_t n, bool at_end, wchar_t& out);
 
+// Writes the UTF-8 bytes of the code point c (at most 4) to out and
+// returns their count, or -1 for a surrogate or a value past U+10FFFF.
+inline int encode_utf8_point(char32_t c, unsigned char* out)
+{
+    if (c < 0x80) {
+        out[0] = (unsigned char)c;
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = (unsigned char)(0xc0 | c >> 6);
+        out[1] = (unsigned char)(0x80 | (c & 0x3f));
+        return 2;
+    }
+    if (c < 0x10000) {
+        if (c >= 0xd800 && c <= 0xdfff)
+            return -1;
+        out[0] = (unsigned char)(0xe0 | c >> 12);
+        out[1] = (unsigned char)(0x80 | (c >> 6 & 0x3f));
+        out[2] = (unsigned char)(0x80 | (c & 0x3f));
+        return 3;
+    }
+    if (c >= 0x110000)
+        return -1;
+    out[0] = (unsigned char)(0xf0 | c >> 18);
+    out[1] = (unsigned char)(0x80 | (c >> 12 & 0x3f));
+    out[2] = (unsigned char)(0x80 | (c >> 6 & 0x3f));
+    out[3] = (unsigned char)(0x80 | (c & 0x3f));
+    return 4;
+}
+
 // Writes the bytes of c to out. Returns their count, or -1 when c has none.
 int encode_char(const encoding& enc, wchar_t c, unsigned char* out);
 

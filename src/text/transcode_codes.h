@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "code_maps.h"
+#include "encoding.h"
 
 namespace zenfold::detail {
 
@@ -91,35 +92,8 @@ inline int decode_euc_point(const unsigned char* p, std::size_t n, bool at_end, 
 }
 
 // Each encoder writes the bytes of c (at most 4) to out and returns their
-// count, or -1 where the encoding has none.
-inline int encode_utf8_point(char32_t c, unsigned char* out)
-{
-    if (c < 0x80) {
-        out[0] = (unsigned char)c;
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = (unsigned char)(0xc0 | c >> 6);
-        out[1] = (unsigned char)(0x80 | (c & 0x3f));
-        return 2;
-    }
-    if (c < 0x10000) {
-        if (c >= 0xd800 && c <= 0xdfff)
-            return -1;
-        out[0] = (unsigned char)(0xe0 | c >> 12);
-        out[1] = (unsigned char)(0x80 | (c >> 6 & 0x3f));
-        out[2] = (unsigned char)(0x80 | (c & 0x3f));
-        return 3;
-    }
-    if (c >= 0x110000)
-        return -1;
-    out[0] = (unsigned char)(0xf0 | c >> 18);
-    out[1] = (unsigned char)(0x80 | (c >> 12 & 0x3f));
-    out[2] = (unsigned char)(0x80 | (c >> 6 & 0x3f));
-    out[3] = (unsigned char)(0x80 | (c & 0x3f));
-    return 4;
-}
-
+// count, or -1 where the encoding has none (UTF-8's: encode_utf8_point in
+// encoding.h).
 inline int encode_cp932_point(char32_t c, unsigned char* out)
 {
     if (c < 0x80) {
