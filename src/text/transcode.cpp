@@ -138,6 +138,12 @@ transcoder* new_transcoder(const transcode_options& o)
     t->replacement = o.replacement;
     t->span = ascii_span_best();
     t->loop = loop_for(t->from, t->to);
+    if (o.vectors && t->to == codec_kind::utf8)
+        t->to_utf8_vector = t->from == codec_kind::cp932    ? cp932_to_utf8_avx512()
+                            : t->from == codec_kind::euc_jp ? euc_to_utf8_avx512()
+                                                            : nullptr;
+    if (o.vectors && t->from == codec_kind::utf8 && t->to == codec_kind::cp932)
+        t->to_cp932_vector = utf8_to_cp932_avx512();
     t->staging.reset(new unsigned char[STAGING_SIZE]);
     restart_transcoder(*t);
     return t.release();

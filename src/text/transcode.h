@@ -21,6 +21,7 @@ struct transcode_options {
     std::string to;                    // the same, or "UTF-8-BOM": UTF-8 with a byte order mark first
     unmappable_action unmappable = unmappable_action::stop;
     std::string replacement = "?";     // under replace, in the output encoding
+    bool vectors = true;               // the vector steps where the processor has them (off: tests' model)
 };
 
 // A new transcoder, or null (errno EINVAL) for a codeset it does not know,

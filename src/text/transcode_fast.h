@@ -101,13 +101,14 @@ inline std::uint32_t euc_word(const unsigned char* in, std::size_t& length)
     return b != 0xff && second < 94 ? EUC_0208_WORDS[b - 0xa1][second] : 0;
 }
 
-// CP932 (cp932) or EUC-JP into UTF-8, from in + i while out stays at or
-// below limit (32 bytes of room past it): returns where it stopped.
+// CP932 (cp932) or EUC-JP into UTF-8, from in + i up to about stop while
+// out stays at or below limit (32 bytes of room past it): returns where it
+// stopped.
 template <bool cp932>
-std::size_t fast_to_utf8(const unsigned char* in, std::size_t i, std::size_t n, unsigned char*& out,
-                         const unsigned char* limit)
+std::size_t fast_to_utf8(const unsigned char* in, std::size_t i, std::size_t stop, std::size_t n,
+                         unsigned char*& out, const unsigned char* limit)
 {
-    while (i + 8 <= n && out <= limit) {
+    while (i < stop && i + 8 <= n && out <= limit) {
         if (in[i] < 0x80) {
             std::size_t ascii = copy_ascii_word(in + i, out);
             out += ascii;
@@ -153,10 +154,10 @@ inline void count_word_lines(std::uint64_t word, std::size_t ascii, line_place& 
 // UTF-8 into CP932 the same way, three-byte characters and ASCII only,
 // counting lines and columns in place where counting.
 template <bool counting>
-std::size_t fast_utf8_to_cp932(const unsigned char* in, std::size_t i, std::size_t n, unsigned char*& out,
-                               const unsigned char* limit, line_place& place)
+std::size_t fast_utf8_to_cp932(const unsigned char* in, std::size_t i, std::size_t stop, std::size_t n,
+                               unsigned char*& out, const unsigned char* limit, line_place& place)
 {
-    while (i + 8 <= n && out <= limit) {
+    while (i < stop && i + 8 <= n && out <= limit) {
         unsigned char b = in[i];
         if (b < 0x80) {
             std::size_t ascii = copy_ascii_word(in + i, out);

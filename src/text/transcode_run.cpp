@@ -74,12 +74,35 @@ inline int put_point(transcoder& t, char32_t c, unsigned char* out, bool& mapped
     return n + encode<To>(t, other, out + n, mapped);
 }
 
+// The fast steps of a pair: its vector step first, where there is one,
+// then the plain step for about a block, which takes what the vector step
+// leaves before the loop takes the rest.
+template <codec_kind From>
+inline std::size_t fast_to_utf8_at(const transcoder& t, const unsigned char* in, std::size_t i, std::size_t n,
+                                   unsigned char*& out, const unsigned char* vector_limit, const unsigned char* limit)
+{
+    std::size_t stop = n;
+    if (t.to_utf8_vector) {
+        if (out <= vector_limit)
+            i = t.to_utf8_vector(in, i, n, out, vector_limit);
+        stop = i + 64;
+    }
+    return fast_to_utf8<From == cp932>(in, i, stop, n, out, limit);
+}
+
 inline std::size_t fast_utf8_to_cp932_at(transcoder& t, const unsigned char* in, std::size_t i, std::size_t n,
-                                         unsigned char*& out, const unsigned char* limit, bool counting)
+                                         unsigned char*& out, const unsigned char* vector_limit,
+                                         const unsigned char* limit, bool counting)
 {
     line_place place{t.line, t.column};
-    i = counting ? fast_utf8_to_cp932<true>(in, i, n, out, limit, place)
-                 : fast_utf8_to_cp932<false>(in, i, n, out, limit, place);
+    std::size_t stop = n;
+    if (t.to_cp932_vector) {
+        if (out <= vector_limit)
+            i = t.to_cp932_vector(in, i, n, out, vector_limit, counting ? &place : nullptr);
+        stop = i + 64;
+    }
+    i = counting ? fast_utf8_to_cp932<true>(in, i, stop, n, out, limit, place)
+                 : fast_utf8_to_cp932<false>(in, i, stop, n, out, limit, place);
     t.line = place.line;
     t.column = place.column;
     return i;
@@ -91,6 +114,7 @@ std::size_t run(transcoder& t, const unsigned char* in, std::size_t n, bool at_e
     unsigned char* const base = t.staging.get();
     unsigned char* const end = base + STAGING_SIZE;
     unsigned char* const limit = end - CHAR_ROOM;
+    unsigned char* const vector_limit = end - VECTOR_ROOM;
     unsigned char* out = base + t.used;
     // Lines and columns matter only until the first character the output
     // cannot hold, and UTF-8 holds all.
@@ -98,9 +122,9 @@ std::size_t run(transcoder& t, const unsigned char* in, std::size_t n, bool at_e
     std::size_t i = 0;
     while (i < n) {
         if constexpr (FAST_STEPS && To == utf8 && (From == cp932 || From == euc_jp))
-            i = fast_to_utf8<From == cp932>(in, i, n, out, limit);
+            i = fast_to_utf8_at<From>(t, in, i, n, out, vector_limit, limit);
         else if constexpr (FAST_STEPS && From == utf8 && To == cp932)
-            i = fast_utf8_to_cp932_at(t, in, i, n, out, limit, counting);
+            i = fast_utf8_to_cp932_at(t, in, i, n, out, vector_limit, limit, counting);
         if (i == n)
             break;
         if (in[i] < 0x80) {

@@ -13,6 +13,7 @@
 #include "encoding.h"
 #include "transcode_types.h"
 #include "transcode_iconv.h"
+#include "transcode_vectors.h"
 
 namespace zenfold::detail {
 
@@ -42,6 +43,9 @@ struct transcoder {
     iconv_t encoder = NO_ICONV;
     ascii_span_count span = nullptr;
     transcode_loop loop = nullptr;
+    // The vector step of the pair, where the processor has one.
+    to_utf8_step to_utf8_vector = nullptr;
+    utf8_to_cp932_step to_cp932_vector = nullptr;
 
     std::unique_ptr<unsigned char[]> staging;
     std::size_t used = 0;

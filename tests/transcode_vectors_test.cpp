@@ -1,0 +1,181 @@
+// The transcoder's vector steps against its plain loop: random text of
+// every kind (ASCII with NUL and line feeds, the characters of each
+// encoding, bytes that are no character, characters the output cannot
+// hold) through a transcoder with its vector step and one without, whole
+// and in pieces; and each step by itself, which must take whole blocks of
+// common text and stop only at a character's first byte.
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "code_maps.h"
+#include "transcode.h"
+#include "transcode_support.h"
+#include "transcode_vectors.h"
+
+using namespace zenfold::detail;
+
+namespace {
+
+std::string bytes_of(std::initializer_list<int> bytes)
+{
+    std::string s;
+    for (int b : bytes)
+        s += (char)b;
+    return s;
+}
+
+// The characters of each encoding above 0x7F, by its own tables; and
+// the bytes that begin none or break one.
+std::vector<std::string> cp932_units()
+{
+    std::vector<std::string> units;
+    for (int lead = 0x81; lead <= 0xfc; ++lead)
+        for (int trail = 0x40; trail <= 0xfc; ++trail)
+            if (cp932_lead((unsigned char)lead) && cp932_pair_point((unsigned char)lead, (unsigned char)trail))
+                units.push_back(bytes_of({lead, trail}));
+    for (int b = 0xa1; b <= 0xdf; ++b)
+        units.push_back(bytes_of({b}));
+    return units;
+}
+
+std::vector<std::string> euc_units()
+{
+    std::vector<std::string> units;
+    for (int a = 0xa1; a <= 0xfe; ++a)
+        for (int b = 0xa1; b <= 0xfe; ++b)
+            if (euc_0208_point((unsigned char)a, (unsigned char)b))
+                units.push_back(bytes_of({a, b}));
+    for (int b = 0xa1; b <= 0xdf; ++b)
+        units.push_back(bytes_of({0x8e, b}));
+    return units;
+}
+
+std::vector<std::string> utf8_units()
+{
+    std::vector<std::string> units;
+    for (char32_t c = 0x80; c < 0x10000; ++c)
+        if (cp932_code(c) && (c < 0xd800 || c > 0xdfff))
+            units.push_back(utf8_of(c));
+    for (char32_t c : {0xe9, 0x1f600, 0x20b9f, 0x2603, 0x301c, 0xff5e})
+        units.push_back(utf8_of(c));
+    return units;
+}
+
+// Random text mostly of common characters, in runs, with now and then a
+// rare one: a byte that is no character or breaks one, NUL, or one of
+// rare (unmappable or left to the loop).
+std::string random_text(const std::vector<std::string>& units, const std::vector<std::string>& rare,
+                        std::mt19937& random, std::size_t size)
+{
+    const std::string ascii = "ab \n\t09~\\";
+    std::string text;
+    while (text.size() < size) {
+        unsigned kind = random() % 100;
+        unsigned run = 1 + random() % 40;
+        for (unsigned k = 0; k < run; ++k) {
+            if (kind < 40)
+                text += ascii[random() % ascii.size()];
+            else if (kind < 96)
+                text += units[random() % units.size()];
+            else if (kind < 98)
+                text += rare[random() % rare.size()];
+            else
+                text += (char)(random() % 256);
+        }
+    }
+    return text;
+}
+
+struct pair_case {
+    const char* from;
+    const char* to;
+    std::vector<std::string> units, rare;
+};
+
+std::vector<pair_case> pair_cases()
+{
+    return {{"CP932", "UTF-8", cp932_units(), {bytes_of({0x80}), bytes_of({0xa0}), bytes_of({0xfd}),
+                                               bytes_of({0x81, 0x20}), bytes_of({0x85, 0x40}), std::string(1, '\0')}},
+            {"EUC-JP", "UTF-8", euc_units(), {bytes_of({0x8f, 0xa2, 0xb7}), bytes_of({0x8f, 0xb0, 0xa1}), bytes_of({0x8e, 0xe0}),
+                                              bytes_of({0xa1, 0x41}), bytes_of({0xad, 0xa1}), std::string(1, '\0')}},
+            {"UTF-8", "CP932", utf8_units(), {utf8_of(0x1f600), utf8_of(0xe9), bytes_of({0xe3, 0x81}),
+                                              bytes_of({0xed, 0xa0, 0x80}), bytes_of({0xc0, 0xaf}),
+                                              std::string(1, '\0')}}};
+}
+
+std::vector<std::size_t> random_cuts(std::size_t size, std::mt19937& random)
+{
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = random() % 300; at < size; at += 1 + random() % 700)
+        cuts.push_back(at);
+    return cuts;
+}
+
+TEST(transcode_vectors, as_the_plain_loop_whole_and_in_pieces)
+{
+    std::mt19937 random(20261215);
+    for (const pair_case& p : pair_cases()) {
+        SCOPED_TRACE(std::string(p.from) + " to " + p.to);
+        for (int round = 0; round < 12; ++round) {
+            std::string text = random_text(p.units, p.rare, random, round < 6 ? 3000 : 150000);
+            std::vector<std::size_t> cuts = round % 2 ? random_cuts(text.size(), random) : std::vector<std::size_t>{};
+            for (unmappable_action action : {unmappable_action::stop, unmappable_action::html}) {
+                transcode_options o{p.from, p.to, action, "?"};
+                o.vectors = false;
+                transcoded plain = transcode_text(o, text, cuts);
+                o.vectors = true;
+                transcoded vector = transcode_text(o, text, cuts);
+                ASSERT_TRUE(vector.out == plain.out) << round;
+                EXPECT_EQ(vector.end, plain.end);
+                EXPECT_EQ(vector.found.count, plain.found.count);
+                EXPECT_EQ(vector.found.code_point, plain.found.code_point);
+                EXPECT_EQ(vector.found.line, plain.found.line);
+                EXPECT_EQ(vector.found.column, plain.found.column);
+            }
+        }
+    }
+}
+
+// A step by itself: on text of common characters only it goes to the last
+// blocks, and where it stops is a character's first byte, its output so
+// far that of the plain loop for the bytes before.
+TEST(transcode_vectors, each_step_takes_whole_blocks_and_stops_between_characters)
+{
+    std::mt19937 random(151226);
+    for (const pair_case& p : pair_cases()) {
+        to_utf8_step to_utf8 = std::string(p.from) == "CP932"    ? cp932_to_utf8_avx512()
+                               : std::string(p.from) == "EUC-JP" ? euc_to_utf8_avx512()
+                                                                 : nullptr;
+        utf8_to_cp932_step to_cp932 = std::string(p.from) == "UTF-8" ? utf8_to_cp932_avx512() : nullptr;
+        if (!to_utf8 && !to_cp932)
+            continue;
+        SCOPED_TRACE(std::string(p.from) + " to " + p.to);
+        for (int round = 0; round < 40; ++round) {
+            bool common = round % 2 == 0;
+            std::string text = random_text(p.units, common ? p.units : p.rare, random, 5000);
+            std::vector<unsigned char> out(4 * text.size() + VECTOR_ROOM);
+            unsigned char* at = out.data();
+            const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+            line_place place{1, 0};
+            std::size_t i = to_utf8 ? to_utf8(in, 0, text.size(), at, out.data() + 4 * text.size())
+                                    : to_cp932(in, 0, text.size(), at, out.data() + 4 * text.size(), &place);
+            if (common) {
+                EXPECT_GT(i, text.size() - 2 * VECTOR_TAIL - 64);
+            }
+            transcode_options o{p.from, p.to, unmappable_action::stop, "?"};
+            o.vectors = false;
+            transcoded plain = transcode_text(o, text.substr(0, i));
+            EXPECT_EQ(plain.end, transcode_end::done);
+            ASSERT_EQ(std::string(out.data(), at), plain.out) << round << " at " << i;
+            if (to_cp932) {
+                std::string before = text.substr(0, i);
+                std::size_t feeds = (std::size_t)std::count(before.begin(), before.end(), '\n');
+                EXPECT_EQ(place.line, 1 + feeds);
+            }
+        }
+    }
+}
+
+} // namespace
