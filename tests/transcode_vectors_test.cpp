@@ -64,10 +64,10 @@ std::vector<std::string> utf8_units()
 }
 
 // Random text mostly of common characters, in runs, with now and then a
-// rare one: a byte that is no character or breaks one, NUL, or one of
-// rare (unmappable or left to the loop).
+// rare one (unmappable or left to the loop) and, with strays, a random
+// byte (no character, or one that breaks one).
 std::string random_text(const std::vector<std::string>& units, const std::vector<std::string>& rare,
-                        std::mt19937& random, std::size_t size)
+                        std::mt19937& random, std::size_t size, bool strays = true)
 {
     const std::string ascii = "ab \n\t09~\\";
     std::string text;
@@ -79,7 +79,7 @@ std::string random_text(const std::vector<std::string>& units, const std::vector
                 text += ascii[random() % ascii.size()];
             else if (kind < 96)
                 text += units[random() % units.size()];
-            else if (kind < 98)
+            else if (kind < 98 || !strays)
                 text += rare[random() % rare.size()];
             else
                 text += (char)(random() % 256);
@@ -154,7 +154,7 @@ TEST(transcode_vectors, each_step_takes_whole_blocks_and_stops_between_character
         SCOPED_TRACE(std::string(p.from) + " to " + p.to);
         for (int round = 0; round < 40; ++round) {
             bool common = round % 2 == 0;
-            std::string text = random_text(p.units, common ? p.units : p.rare, random, 5000);
+            std::string text = random_text(p.units, common ? p.units : p.rare, random, 5000, !common);
             std::vector<unsigned char> out(4 * text.size() + VECTOR_ROOM);
             unsigned char* at = out.data();
             const auto* in = reinterpret_cast<const unsigned char*>(text.data());
