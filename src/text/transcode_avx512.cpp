@@ -6,6 +6,8 @@
 // byte as in transcode_fast.h: ASCII as it is, half-width katakana
 // computed, a two-byte character gathered from the tables of words. The
 // words of each 16 bytes are packed by a compress of their bytes (VBMI2).
+// The maskz forms throughout, as gcc 12 warns of the others' undefined
+// vectors.
 #include "transcode_vectors.h"
 
 #if defined(__x86_64__)
@@ -36,11 +38,11 @@ inline std::uint64_t pair_firsts(std::uint64_t may)
 STEP_TARGET inline __m512i kana_words(__m512i b)
 {
     __m512i c = _mm512_add_epi32(b, _mm512_set1_epi32(0xfec0));
-    __m512i second = _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(c, 6), _mm512_set1_epi32(0x3f)),
+    __m512i second = _mm512_or_si512(_mm512_and_si512(_mm512_maskz_srli_epi32(0xffff, c, 6), _mm512_set1_epi32(0x3f)),
                                      _mm512_set1_epi32(0x80));
     __m512i third = _mm512_or_si512(_mm512_and_si512(c, _mm512_set1_epi32(0x3f)), _mm512_set1_epi32(0x80));
-    return _mm512_or_si512(_mm512_or_si512(_mm512_set1_epi32(0x030000ef), _mm512_slli_epi32(second, 8)),
-                           _mm512_slli_epi32(third, 16));
+    return _mm512_or_si512(_mm512_or_si512(_mm512_set1_epi32(0x030000ef), _mm512_maskz_slli_epi32(0xffff, second, 8)),
+                           _mm512_maskz_slli_epi32(0xffff, third, 16));
 }
 
 // Writes the bytes of 16 words, each its count of them, to out.
@@ -61,8 +63,8 @@ template <bool cp932>
 STEP_TARGET inline bool words_of(const unsigned char* p, std::uint32_t firsts, std::uint32_t seconds,
                                  __m512i& words)
 {
-    __m512i b = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    __m512i t = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)));
+    __m512i b = _mm512_maskz_cvtepu8_epi32(0xffff, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    __m512i t = _mm512_maskz_cvtepu8_epi32(0xffff, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)));
     // ASCII, or half-width katakana (CP932's single bytes, EUC-JP's after 8E).
     __mmask16 ascii = _mm512_cmplt_epu32_mask(b, _mm512_set1_epi32(0x80));
     words = _mm512_mask_or_epi32(kana_words(cp932 ? b : t), ascii, b, _mm512_set1_epi32(1 << 24));
