@@ -1,21 +1,23 @@
 // CP932 and EUC-JP into UTF-8 with AVX-512, 64 input bytes a block. Which
 // bytes begin a two-byte character follows from the bytes that may: in a
 // run of them that begins a character, every other one does, so one
-// addition over the block's 64-bit mask finds them all. Each character's
-// UTF-8 is then a word in a 32-bit lane, its count of bytes in the top
-// byte as in transcode_fast.h: ASCII as it is, half-width katakana
-// computed, a two-byte character gathered from the tables of words. The
-// words of each 16 bytes are packed by a compress of their bytes (VBMI2).
-// The maskz forms throughout, as gcc 12 warns of the others' undefined
-// vectors.
+// addition over the block's 64-bit mask finds them all. Each byte's code
+// point is then worked out in a 16-bit lane: ASCII as it is, half-width
+// katakana computed, a two-byte character's gathered from a table (small
+// enough for the nearest cache), its places packed first so that one
+// gather serves 32 bytes. The first, second and third UTF-8 bytes of the
+// 64 places are made side by side, interleaved by byte permutes (VBMI),
+// and the bytes each character has kept by a compress (VBMI2). The maskz
+// forms throughout, as gcc 12 warns of the others' undefined vectors.
 #include "transcode_vectors.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+#include <array>
 #include <cstdint>
 
-#define STEP_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt")))
+#define STEP_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi2,popcnt")))
 
 namespace zenfold::detail {
 
@@ -33,67 +35,146 @@ inline std::uint64_t pair_firsts(std::uint64_t may)
     return (even_runs & EVEN) | (may & ~even_runs & ~EVEN);
 }
 
-// The UTF-8 word of U+FF61 + (b - 0xA1), half-width katakana, for b in
-// 0xA1..0xDF.
-STEP_TARGET inline __m512i kana_words(__m512i b)
+// The code points of two-byte characters, a row after another, with one
+// more after the last: a gather reads four bytes for each.
+template <std::size_t rows, std::size_t columns>
+constexpr std::array<std::uint16_t, rows * columns + 1> flat_points(const std::uint16_t (&points)[rows][columns])
 {
-    __m512i c = _mm512_add_epi32(b, _mm512_set1_epi32(0xfec0));
-    __m512i second = _mm512_or_si512(_mm512_and_si512(_mm512_maskz_srli_epi32(0xffff, c, 6), _mm512_set1_epi32(0x3f)),
-                                     _mm512_set1_epi32(0x80));
-    __m512i third = _mm512_or_si512(_mm512_and_si512(c, _mm512_set1_epi32(0x3f)), _mm512_set1_epi32(0x80));
-    return _mm512_or_si512(_mm512_or_si512(_mm512_set1_epi32(0x030000ef), _mm512_maskz_slli_epi32(0xffff, second, 8)),
-                           _mm512_maskz_slli_epi32(0xffff, third, 16));
+    std::array<std::uint16_t, rows * columns + 1> flat{};
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t c = 0; c < columns; ++c)
+            flat[r * columns + c] = points[r][c];
+    return flat;
 }
 
-// Writes the bytes of 16 words, each its count of them, to out.
-STEP_TARGET inline unsigned char* put_words(__m512i words, unsigned char* out)
-{
-    const __m512i counts =
-        _mm512_shuffle_epi8(words, _mm512_set4_epi32(0x0f0f0f0f, 0x0b0b0b0b, 0x07070707, 0x03030303));
-    const __m512i places = _mm512_set1_epi32(0x03020100);
-    __mmask64 keep = _mm512_cmpgt_epu8_mask(counts, places);
-    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, words));
-    return out + _mm_popcnt_u64(keep);
-}
+constexpr auto CP932_PAIRS = flat_points(CP932_PAIR_POINTS);
+constexpr auto EUC_PAIRS = flat_points(EUC_0208_POINTS);
 
-// The words of 16 bytes at p (the bytes after them read too), firsts and
-// seconds their bits of the block's masks: false where a two-byte
-// character maps to none.
-template <bool cp932>
-STEP_TARGET inline bool words_of(const unsigned char* p, std::uint32_t firsts, std::uint32_t seconds,
-                                 __m512i& words)
+// The 192 bytes of 64 places' first, second and third UTF-8 bytes, in
+// three vectors of 64: vector j's byte k is byte (64j + k) % 3 of place
+// (64j + k) / 3. For each vector, the places' bytes to take from the first
+// and second (permute of two), those from the third, and which those are.
+struct interleave {
+    std::array<std::array<std::uint8_t, 64>, 3> first_two, third;
+    std::array<std::uint64_t, 3> from_third;
+    // For each vector and each of the three bytes: the place of its first
+    // such byte, and the bits of the vector's bytes that are such bytes.
+    std::array<std::array<unsigned, 3>, 3> first_place;
+    std::array<std::array<std::uint64_t, 3>, 3> bits;
+};
+
+constexpr interleave make_interleave()
 {
-    __m512i b = _mm512_maskz_cvtepu8_epi32(0xffff, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    __m512i t = _mm512_maskz_cvtepu8_epi32(0xffff, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)));
-    // ASCII, or half-width katakana (CP932's single bytes, EUC-JP's after 8E).
-    __mmask16 ascii = _mm512_cmplt_epu32_mask(b, _mm512_set1_epi32(0x80));
-    words = _mm512_mask_or_epi32(kana_words(cp932 ? b : t), ascii, b, _mm512_set1_epi32(1 << 24));
-    __mmask16 pairs = (__mmask16)firsts;
-    if (!cp932)
-        pairs &= _mm512_cmpneq_epu32_mask(b, _mm512_set1_epi32(0x8e));
-    if (pairs) {
-        __m512i index;
-        const void* table;
-        if constexpr (cp932) {
-            // Rows: lead 81..9F, then E0..FC; columns: trail 40..FC.
-            __m512i row = _mm512_sub_epi32(b, _mm512_set1_epi32(0x81));
-            __mmask16 upper = _mm512_cmpge_epu32_mask(b, _mm512_set1_epi32(0xe0));
-            row = _mm512_mask_sub_epi32(row, upper, row, _mm512_set1_epi32(0xe0 - 0xa0));
-            index = _mm512_add_epi32(_mm512_mullo_epi32(row, _mm512_set1_epi32(189)),
-                                     _mm512_sub_epi32(t, _mm512_set1_epi32(0x40)));
-            table = CP932_PAIR_WORDS.data();
-        } else {
-            __m512i row = _mm512_sub_epi32(b, _mm512_set1_epi32(0xa1));
-            index = _mm512_add_epi32(_mm512_mullo_epi32(row, _mm512_set1_epi32(94)),
-                                     _mm512_sub_epi32(t, _mm512_set1_epi32(0xa1)));
-            table = EUC_0208_WORDS.data();
+    interleave x{};
+    for (unsigned j = 0; j < 3; ++j) {
+        for (unsigned k = 0; k < 64; ++k) {
+            unsigned g = 64 * j + k, place = g / 3, r = g % 3;
+            x.first_two[j][k] = (std::uint8_t)(r == 1 ? 64 + place : place);
+            x.third[j][k] = (std::uint8_t)place;
+            if (r == 2)
+                x.from_third[j] |= std::uint64_t(1) << k;
+            x.bits[j][r] |= std::uint64_t(1) << k;
         }
-        words = _mm512_mask_i32gather_epi32(words, pairs, index, table, 4);
-        if (_mm512_mask_cmpeq_epi32_mask(pairs, words, _mm512_setzero_si512()))
-            return false;
+        for (unsigned r = 0; r < 3; ++r) {
+            unsigned first = 0;
+            while (3 * first + r < 64 * j)
+                ++first;
+            x.first_place[j][r] = first;
+        }
     }
-    words = _mm512_maskz_mov_epi32((__mmask16)~seconds, words);
+    return x;
+}
+
+constexpr interleave INTERLEAVE = make_interleave();
+
+STEP_TARGET inline __m512i bytes_at(const std::array<std::uint8_t, 64>& bytes)
+{
+    return _mm512_loadu_si512(bytes.data());
+}
+
+// Writes the UTF-8 of 64 places to out: their first, second and third
+// bytes (a 16-bit lane each, places 0..31 in low, 32..63 in high) and
+// which places have each (has[0] the places with a character at all).
+STEP_TARGET inline unsigned char* put_utf8(const __m512i (&low)[3], const __m512i (&high)[3],
+                                           const std::uint64_t (&has)[3], unsigned char* out)
+{
+    __m512i even = _mm512_set_epi64(0x7e7c7a7876747270, 0x6e6c6a6866646260, 0x5e5c5a5856545250,
+                                    0x4e4c4a4846444240, 0x3e3c3a3836343230, 0x2e2c2a2826242220,
+                                    0x1e1c1a1816141210, 0x0e0c0a0806040200);
+    __m512i bytes[3];
+    for (int r = 0; r < 3; ++r)
+        bytes[r] = _mm512_permutex2var_epi8(low[r], even, high[r]);
+    for (unsigned j = 0; j < 3; ++j) {
+        __m512i v = _mm512_permutex2var_epi8(bytes[0], bytes_at(INTERLEAVE.first_two[j]), bytes[1]);
+        v = _mm512_mask_permutexvar_epi8(v, INTERLEAVE.from_third[j], bytes_at(INTERLEAVE.third[j]), bytes[2]);
+        std::uint64_t keep = 0;
+        for (unsigned r = 0; r < 3; ++r)
+            keep |= _pdep_u64(has[r] >> INTERLEAVE.first_place[j][r], INTERLEAVE.bits[j][r]);
+        _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, v));
+        out += _mm_popcnt_u64(keep);
+    }
+    return out;
+}
+
+// 32 bytes of a block in 16-bit lanes: their code points (ASCII and
+// two-byte characters; half-width katakana: CP932's single bytes, EUC-JP's
+// after 8E), and which are ASCII. False where a two-byte character maps to
+// none.
+template <bool cp932>
+STEP_TARGET inline bool points_of(const unsigned char* p, std::uint32_t firsts, __m512i& points, __mmask32& ascii)
+{
+    __m512i b = _mm512_maskz_cvtepu8_epi16(~0u, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    __m512i t = _mm512_maskz_cvtepu8_epi16(~0u, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)));
+    ascii = _mm512_cmplt_epu16_mask(b, _mm512_set1_epi16(0x80));
+    points = _mm512_mask_mov_epi16(_mm512_add_epi16(cp932 ? b : t, _mm512_set1_epi16((short)(0xff61 - 0xa1))),
+                                   ascii, b);
+    __mmask32 pairs = firsts;
+    if (!cp932)
+        pairs &= _mm512_cmpneq_epu16_mask(b, _mm512_set1_epi16(0x8e));
+    if (pairs == 0)
+        return true;
+    __m512i index;
+    const std::uint16_t* table;
+    if constexpr (cp932) {
+        // Rows: lead 81..9F, then E0..FC; columns: trail 40..FC.
+        index = _mm512_add_epi16(_mm512_mullo_epi16(b, _mm512_set1_epi16(189)),
+                                 _mm512_sub_epi16(t, _mm512_set1_epi16(0x81 * 189 + 0x40)));
+        __mmask32 upper = _mm512_cmpge_epu16_mask(b, _mm512_set1_epi16(0xe0));
+        index = _mm512_mask_sub_epi16(index, upper, index, _mm512_set1_epi16((0xe0 - 0xa0) * 189));
+        table = CP932_PAIRS.data();
+    } else {
+        index = _mm512_add_epi16(_mm512_mullo_epi16(b, _mm512_set1_epi16(94)),
+                                 _mm512_sub_epi16(t, _mm512_set1_epi16(0xa1 * 94 + 0xa1)));
+        table = EUC_PAIRS.data();
+    }
+    // At most 16 characters begin in 32 bytes.
+    __m512i places = _mm512_maskz_cvtepu16_epi32(
+        0xffff, _mm512_maskz_extracti64x4_epi64(0xf, _mm512_maskz_compress_epi16(pairs, index), 0));
+    __mmask16 all = (__mmask16)((1u << __builtin_popcount(pairs)) - 1);
+    __m512i found = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), all, places, table, 2);
+    if (_mm512_mask_test_epi32_mask(all, found, _mm512_set1_epi32(0xffff)) != all)
+        return false;
+    __m256i found16 = _mm512_maskz_cvtepi32_epi16(0xffff, found);
+    points = _mm512_mask_expand_epi16(points, pairs, _mm512_castsi256_si512(found16));
     return true;
+}
+
+// The first, second and third UTF-8 bytes of code points in 16-bit lanes,
+// and which of them have three.
+STEP_TARGET inline __mmask32 utf8_bytes(__m512i c, __mmask32 ascii, __m512i (&bytes)[3])
+{
+    const __m512i six = _mm512_set1_epi16(0x3f), high = _mm512_set1_epi16(0x80);
+    // (x & 0x3F) | 0x80.
+    __m512i last = _mm512_ternarylogic_epi32(c, six, high, 0xea);
+    __m512i shifted = _mm512_maskz_srli_epi16(~0u, c, 6);
+    __m512i middle = _mm512_ternarylogic_epi32(shifted, six, high, 0xea);
+    __mmask32 three = _mm512_cmpge_epu16_mask(c, _mm512_set1_epi16(0x800));
+    __m512i lead_two = _mm512_or_si512(shifted, _mm512_set1_epi16(0xc0));
+    __m512i lead_three = _mm512_or_si512(_mm512_maskz_srli_epi16(~0u, c, 12), _mm512_set1_epi16(0xe0));
+    bytes[0] = _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(lead_two, three, lead_three), ascii, c);
+    bytes[1] = _mm512_mask_mov_epi16(last, three, middle);
+    bytes[2] = last;
+    return three;
 }
 
 // Whether the block's bytes are all ones the step knows: firsts and their
@@ -152,23 +233,21 @@ STEP_TARGET std::size_t step(const unsigned char* in, std::size_t i, std::size_t
         // A character cut by the block's end is the next block's.
         constexpr std::uint64_t LAST = std::uint64_t(1) << 63;
         std::size_t taken = firsts & LAST ? 63 : 64;
+        std::uint64_t none = firsts << 1 | (firsts & LAST);
         firsts &= ~LAST;
-        if (taken == 63)
-            high &= ~LAST;
-        std::uint64_t seconds = firsts << 1;
-        if (!known<cp932>(v, next, firsts, seconds, high))
+        if (!known<cp932>(v, next, firsts, none, high))
             break;
-        __m512i words[4];
-        bool mapped = true;
-        for (int k = 0; k < 4 && mapped; ++k)
-            mapped = words_of<cp932>(in + i + 16 * k, (std::uint32_t)(firsts >> 16 * k),
-                                     (std::uint32_t)(seconds >> 16 * k), words[k]);
-        if (!mapped)
+        __m512i points[2];
+        __mmask32 ascii[2];
+        if (!points_of<cp932>(in + i, (std::uint32_t)firsts, points[0], ascii[0]) ||
+            !points_of<cp932>(in + i + 32, (std::uint32_t)(firsts >> 32), points[1], ascii[1]))
             break;
-        if (taken == 63)
-            words[3] = _mm512_mask_mov_epi32(words[3], 0x8000, _mm512_setzero_si512());
-        for (const __m512i& w : words)
-            o = put_words(w, o);
+        __m512i low[3], upper[3];
+        std::uint64_t three = utf8_bytes(points[0], ascii[0], low);
+        three |= (std::uint64_t)utf8_bytes(points[1], ascii[1], upper) << 32;
+        std::uint64_t is_ascii = ascii[0] | (std::uint64_t)ascii[1] << 32;
+        std::uint64_t has[3] = {~none, ~none & ~is_ascii, ~none & three};
+        o = put_utf8(low, upper, has, o);
         i += taken;
     }
     out = o;
@@ -178,7 +257,8 @@ STEP_TARGET std::size_t step(const unsigned char* in, std::size_t i, std::size_t
 bool has_step()
 {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
+           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 }
 
 } // namespace
