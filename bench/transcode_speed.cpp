@@ -1,5 +1,6 @@
 // The transcoder against the C library's iconv(3), in blocks of 64 KiB,
-// on the same text in each direction:
+// on the same text in each direction (and the transcoder without its
+// vector steps, its plain loop alone):
 //
 //   transcode_speed UTF8 CP932 EUCJP [ROUNDS]
 //
@@ -123,18 +124,24 @@ int main(int argc, char** argv)
     const direction directions[] = {{"CP932", "UTF-8", cp932}, {"EUC-JP", "UTF-8", euc}, {"UTF-8", "CP932", utf8}};
     int status = 0;
     for (const direction& d : directions) {
+        transcode_options plain_options{d.from, d.to};
+        plain_options.vectors = false;
         transcoder* t = new_transcoder({d.from, d.to});
+        transcoder* plain = new_transcoder(plain_options);
         iconv_t cd = iconv_open(d.to, d.from);
-        if (!t || cd == (iconv_t)-1)
+        if (!t || !plain || cd == (iconv_t)-1)
             return 2;
-        bool same = by_transcoder(*t, d.text, true).bytes == by_iconv(cd, d.text, true).bytes;
+        std::string model = by_iconv(cd, d.text, true).bytes;
+        bool same = by_transcoder(*t, d.text, true).bytes == model && by_transcoder(*plain, d.text, true).bytes == model;
         status |= !same;
         double transcoder_mbs = best_mbs(d.text.size(), rounds, [&] { by_transcoder(*t, d.text, false); });
+        double plain_mbs = best_mbs(d.text.size(), rounds, [&] { by_transcoder(*plain, d.text, false); });
         double iconv_mbs = best_mbs(d.text.size(), rounds, [&] { by_iconv(cd, d.text, false); });
-        std::printf("%s -> %s\t%zu bytes\ttranscoder %.0f MB/s\ticonv(3) %.0f MB/s\t%.1fx%s\n", d.from, d.to,
-                    d.text.size(), transcoder_mbs, iconv_mbs, transcoder_mbs / iconv_mbs,
+        std::printf("%s -> %s\t%zu bytes\ttranscoder %.0f MB/s (plain loop %.0f)\ticonv(3) %.0f MB/s\t%.1fx%s\n",
+                    d.from, d.to, d.text.size(), transcoder_mbs, plain_mbs, iconv_mbs, transcoder_mbs / iconv_mbs,
                     same ? "" : "\tOUTPUT DIFFERS");
         iconv_close(cd);
+        free_transcoder(plain);
         free_transcoder(t);
     }
     return status;
