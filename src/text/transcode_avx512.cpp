@@ -35,20 +35,22 @@ inline std::uint64_t pair_firsts(std::uint64_t may)
     return (even_runs & EVEN) | (may & ~even_runs & ~EVEN);
 }
 
-// The code points of two-byte characters, a row after another, with one
-// more after the last: a gather reads four bytes for each.
+// The code points of two-byte characters by lead row and second byte, 256
+// to a row (0 for a second byte that makes none), with one more after the
+// last: a gather reads four bytes for each.
 template <std::size_t rows, std::size_t columns>
-constexpr std::array<std::uint16_t, rows * columns + 1> flat_points(const std::uint16_t (&points)[rows][columns])
+constexpr std::array<std::uint16_t, rows * 256 + 1> flat_points(const std::uint16_t (&points)[rows][columns],
+                                                                 unsigned first_column)
 {
-    std::array<std::uint16_t, rows * columns + 1> flat{};
+    std::array<std::uint16_t, rows * 256 + 1> flat{};
     for (std::size_t r = 0; r < rows; ++r)
         for (std::size_t c = 0; c < columns; ++c)
-            flat[r * columns + c] = points[r][c];
+            flat[r * 256 + first_column + c] = points[r][c];
     return flat;
 }
 
-constexpr auto CP932_PAIRS = flat_points(CP932_PAIR_POINTS);
-constexpr auto EUC_PAIRS = flat_points(EUC_0208_POINTS);
+constexpr auto CP932_PAIRS = flat_points(CP932_PAIR_POINTS, 0x40);
+constexpr auto EUC_PAIRS = flat_points(EUC_0208_POINTS, 0xa1);
 
 // The 192 bytes of 64 places' first, second and third UTF-8 bytes, in
 // three vectors of 64: vector j's byte k is byte (64j + k) % 3 of place
@@ -104,10 +106,12 @@ STEP_TARGET inline unsigned char* put_utf8(const __m512i (&low)[3], const __m512
     __m512i bytes[3];
     for (int r = 0; r < 3; ++r)
         bytes[r] = _mm512_permutex2var_epi8(low[r], even, high[r]);
+#pragma GCC unroll 3
     for (unsigned j = 0; j < 3; ++j) {
         __m512i v = _mm512_permutex2var_epi8(bytes[0], bytes_at(INTERLEAVE.first_two[j]), bytes[1]);
         v = _mm512_mask_permutexvar_epi8(v, INTERLEAVE.from_third[j], bytes_at(INTERLEAVE.third[j]), bytes[2]);
         std::uint64_t keep = 0;
+#pragma GCC unroll 3
         for (unsigned r = 0; r < 3; ++r)
             keep |= _pdep_u64(has[r] >> INTERLEAVE.first_place[j][r], INTERLEAVE.bits[j][r]);
         _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, v));
@@ -135,16 +139,14 @@ STEP_TARGET inline bool points_of(const unsigned char* p, std::uint32_t firsts, 
         return true;
     __m512i index;
     const std::uint16_t* table;
+    // The lead's row (CP932: 81..9F, then E0..FC), 256 to a row.
+    index = _mm512_sub_epi16(_mm512_or_si512(_mm512_maskz_slli_epi16(~0u, b, 8), t),
+                             _mm512_set1_epi16((short)(cp932 ? 0x8100 : 0xa100)));
     if constexpr (cp932) {
-        // Rows: lead 81..9F, then E0..FC; columns: trail 40..FC.
-        index = _mm512_add_epi16(_mm512_mullo_epi16(b, _mm512_set1_epi16(189)),
-                                 _mm512_sub_epi16(t, _mm512_set1_epi16(0x81 * 189 + 0x40)));
         __mmask32 upper = _mm512_cmpge_epu16_mask(b, _mm512_set1_epi16(0xe0));
-        index = _mm512_mask_sub_epi16(index, upper, index, _mm512_set1_epi16((0xe0 - 0xa0) * 189));
+        index = _mm512_mask_sub_epi16(index, upper, index, _mm512_set1_epi16(0x4000));
         table = CP932_PAIRS.data();
     } else {
-        index = _mm512_add_epi16(_mm512_mullo_epi16(b, _mm512_set1_epi16(94)),
-                                 _mm512_sub_epi16(t, _mm512_set1_epi16(0xa1 * 94 + 0xa1)));
         table = EUC_PAIRS.data();
     }
     // At most 16 characters begin in 32 bytes.
@@ -187,18 +189,13 @@ STEP_TARGET inline bool known(__m512i v, __m512i next, std::uint64_t firsts, std
     if (cp932) {
         std::uint64_t kana = _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8((char)0xa1)),
                                                     _mm512_set1_epi8(0xdf - 0xa1));
-        // A trail byte: 40..7E or 80..FC.
-        std::uint64_t trails = _mm512_cmple_epu8_mask(_mm512_sub_epi8(next, _mm512_set1_epi8(0x40)),
-                                                      _mm512_set1_epi8((char)(0xfc - 0x40))) &
-                               _mm512_cmpneq_epi8_mask(next, _mm512_set1_epi8(0x7f));
-        return (singles & ~kana) == 0 && (firsts & ~trails) == 0;
+        return (singles & ~kana) == 0;
     }
-    std::uint64_t seconds_ok = _mm512_cmple_epu8_mask(_mm512_sub_epi8(next, _mm512_set1_epi8((char)0xa1)),
-                                                      _mm512_set1_epi8(0xfe - 0xa1));
     // After 8E, half-width katakana only: A1..DF.
     std::uint64_t kana_lead = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8((char)0x8e));
-    std::uint64_t kana_ok = _mm512_cmple_epu8_mask(next, _mm512_set1_epi8((char)0xdf));
-    return singles == 0 && (firsts & ~seconds_ok) == 0 && (firsts & kana_lead & ~kana_ok) == 0;
+    std::uint64_t kana_ok = _mm512_cmple_epu8_mask(_mm512_sub_epi8(next, _mm512_set1_epi8((char)0xa1)),
+                                                   _mm512_set1_epi8(0xdf - 0xa1));
+    return singles == 0 && (firsts & kana_lead & ~kana_ok) == 0;
 }
 
 // The bytes of a block that may begin a two-byte character: CP932's lead
