@@ -3,12 +3,12 @@
 // run of them that begins a character, every other one does, so one
 // addition over the block's 64-bit mask finds them all. Each byte's code
 // point is then worked out in a 16-bit lane: ASCII as it is, half-width
-// katakana computed, a two-byte character's gathered from a table (small
-// enough for the nearest cache), its places packed first so that one
-// gather serves 32 bytes. The first, second and third UTF-8 bytes of the
-// 64 places are made side by side, interleaved by byte permutes (VBMI),
-// and the bytes each character has kept by a compress (VBMI2). The maskz
-// forms throughout, as gcc 12 warns of the others' undefined vectors.
+// katakana computed, a two-byte character's gathered from a table of
+// 16-bit code points, its places packed first so that one gather serves
+// 32 bytes. The first, second and third UTF-8 bytes of the 64 places are
+// made side by side, interleaved by byte permutes (VBMI), and the bytes
+// each character has kept by a compress (VBMI2). The maskz forms
+// throughout, as gcc 12 warns of the others' undefined vectors.
 #include "transcode_vectors.h"
 
 #if defined(__x86_64__)
