@@ -1,6 +1,8 @@
 // The transcoder's test helpers.
 #include "transcode_support.h"
 
+#include "code_maps.h"
+
 #include <gtest/gtest.h>
 
 using namespace zenfold::detail;
@@ -100,4 +102,36 @@ char32_t seven_other(char32_t c)
         if (c == pair[0] || c == pair[1])
             return c == pair[0] ? pair[1] : pair[0];
     return 0;
+}
+
+std::string bytes_of(std::initializer_list<int> bytes)
+{
+    std::string s;
+    for (int b : bytes)
+        s += (char)b;
+    return s;
+}
+
+std::vector<std::string> cp932_units()
+{
+    std::vector<std::string> units;
+    for (int lead = 0x81; lead <= 0xfc; ++lead)
+        for (int trail = 0x40; trail <= 0xfc; ++trail)
+            if (cp932_lead((unsigned char)lead) && cp932_pair_point((unsigned char)lead, (unsigned char)trail))
+                units.push_back(bytes_of({lead, trail}));
+    for (int b = 0xa1; b <= 0xdf; ++b)
+        units.push_back(bytes_of({b}));
+    return units;
+}
+
+std::vector<std::string> euc_units()
+{
+    std::vector<std::string> units;
+    for (int a = 0xa1; a <= 0xfe; ++a)
+        for (int b = 0xa1; b <= 0xfe; ++b)
+            if (euc_0208_point((unsigned char)a, (unsigned char)b))
+                units.push_back(bytes_of({a, b}));
+    for (int b = 0xa1; b <= 0xdf; ++b)
+        units.push_back(bytes_of({0x8e, b}));
+    return units;
 }

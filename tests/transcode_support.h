@@ -47,6 +47,15 @@ std::string utf8_of(char32_t c);
 // architecture whose C library is not installed beside the host's.
 bool iconv_modules_here();
 
+// A string of the bytes given.
+std::string bytes_of(std::initializer_list<int> bytes);
+
+// The characters of CP932 (its two-byte ones and half-width katakana) or
+// EUC-JP (two bytes, and 8E with half-width katakana) above 0x7F, by the
+// transcoder's own tables.
+std::vector<std::string> cp932_units();
+std::vector<std::string> euc_units();
+
 // The other code point of one of the seven characters that Shift_JIS and
 // EUC-JP give different code points, or 0.
 char32_t seven_other(char32_t c);

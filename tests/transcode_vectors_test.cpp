@@ -18,40 +18,6 @@ using namespace zenfold::detail;
 
 namespace {
 
-std::string bytes_of(std::initializer_list<int> bytes)
-{
-    std::string s;
-    for (int b : bytes)
-        s += (char)b;
-    return s;
-}
-
-// The characters of each encoding above 0x7F, by its own tables; and
-// the bytes that begin none or break one.
-std::vector<std::string> cp932_units()
-{
-    std::vector<std::string> units;
-    for (int lead = 0x81; lead <= 0xfc; ++lead)
-        for (int trail = 0x40; trail <= 0xfc; ++trail)
-            if (cp932_lead((unsigned char)lead) && cp932_pair_point((unsigned char)lead, (unsigned char)trail))
-                units.push_back(bytes_of({lead, trail}));
-    for (int b = 0xa1; b <= 0xdf; ++b)
-        units.push_back(bytes_of({b}));
-    return units;
-}
-
-std::vector<std::string> euc_units()
-{
-    std::vector<std::string> units;
-    for (int a = 0xa1; a <= 0xfe; ++a)
-        for (int b = 0xa1; b <= 0xfe; ++b)
-            if (euc_0208_point((unsigned char)a, (unsigned char)b))
-                units.push_back(bytes_of({a, b}));
-    for (int b = 0xa1; b <= 0xdf; ++b)
-        units.push_back(bytes_of({0x8e, b}));
-    return units;
-}
-
 std::vector<std::string> utf8_units()
 {
     std::vector<std::string> units;
@@ -159,7 +125,7 @@ TEST(transcode_vectors, each_step_takes_whole_blocks_and_stops_between_character
             unsigned char* at = out.data();
             const auto* in = reinterpret_cast<const unsigned char*>(text.data());
             line_place place{1, 0};
-            std::size_t i = to_utf8 ? to_utf8(in, 0, text.size(), at, out.data() + 4 * text.size())
+            std::size_t i = to_utf8 ? to_utf8(in, 0, text.size(), at, out.data() + 4 * text.size(), nullptr)
                                     : to_cp932(in, 0, text.size(), at, out.data() + 4 * text.size(), &place);
             if (common) {
                 EXPECT_GT(i, text.size() - 2 * VECTOR_TAIL - 64);

@@ -127,7 +127,8 @@ transcoder* new_transcoder(const transcode_options& o)
     t->bom_out = names_utf8_bom(o.to);
     bool known = choose_codec(o.from, true, t->from, t->decoder) &&
                  choose_codec(t->bom_out ? "UTF-8" : o.to, false, t->to, t->encoder);
-    if (!known) {
+    codec_kind mapped_from = o.map && o.map->euc ? codec_kind::euc_jp : codec_kind::cp932;
+    if (!known || (o.map && (t->from != mapped_from || t->to != codec_kind::utf8))) {
         close_iconv(t->decoder);
         close_iconv(t->encoder);
         errno = EINVAL;
@@ -138,6 +139,7 @@ transcoder* new_transcoder(const transcode_options& o)
     t->replacement = o.replacement;
     t->span = ascii_span_best();
     t->loop = loop_for(t->from, t->to);
+    t->map = o.map;
     if (o.vectors && t->to == codec_kind::utf8)
         t->to_utf8_vector = t->from == codec_kind::cp932    ? cp932_to_utf8_avx512()
                             : t->from == codec_kind::euc_jp ? euc_to_utf8_avx512()

@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "char_map.h"
 #include "transcode_types.h"
 
 namespace zenfold::detail {
@@ -22,10 +24,14 @@ struct transcode_options {
     unmappable_action unmappable = unmappable_action::stop;
     std::string replacement = "?";     // under replace, in the output encoding
     bool vectors = true;               // the vector steps where the processor has them (off: tests' model)
+    // CP932 or EUC-JP (as map says) into UTF-8 with each character
+    // converted by map on the way; null for none.
+    std::shared_ptr<const char_map> map = nullptr;
 };
 
 // A new transcoder, or null (errno EINVAL) for a codeset it does not know,
-// or a pair it cannot transcode. Throws std::bad_alloc.
+// or a pair it cannot transcode (with a map: any but the map's encoding
+// into UTF-8). Throws std::bad_alloc.
 transcoder* new_transcoder(const transcode_options& o);
 void free_transcoder(transcoder* t);
 

@@ -5,10 +5,10 @@
 // point is then worked out in a 16-bit lane: ASCII as it is, half-width
 // katakana computed, a two-byte character's gathered from a table of
 // 16-bit code points, its places packed first so that one gather serves
-// 32 bytes. The first, second and third UTF-8 bytes of the 64 places are
-// made side by side, interleaved by byte permutes (VBMI), and the bytes
-// each character has kept by a compress (VBMI2). The maskz forms
-// throughout, as gcc 12 warns of the others' undefined vectors.
+// 32 bytes; with a char_map, from its table of what the conversion makes
+// of each, the second code point of two going to the second byte's lane.
+// Then the UTF-8 of the 64 lanes is written (utf8_write_avx512.h). The
+// maskz forms throughout, as gcc 12 warns of the others' undefined vectors.
 #include "transcode_vectors.h"
 
 #if defined(__x86_64__)
@@ -18,6 +18,8 @@
 #include <cstdint>
 
 #define STEP_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi2,popcnt")))
+
+#include "utf8_write_avx512.h"
 
 namespace zenfold::detail {
 
@@ -52,131 +54,71 @@ constexpr std::array<std::uint16_t, rows * 256 + 1> flat_points(const std::uint1
 constexpr auto CP932_PAIRS = flat_points(CP932_PAIR_POINTS, 0x40);
 constexpr auto EUC_PAIRS = flat_points(EUC_0208_POINTS, 0xa1);
 
-// The 192 bytes of 64 places' first, second and third UTF-8 bytes, in
-// three vectors of 64: vector j's byte k is byte (64j + k) % 3 of place
-// (64j + k) / 3. For each vector, the places' bytes to take from the first
-// and second (permute of two), those from the third, and which those are.
-struct interleave {
-    std::array<std::array<std::uint8_t, 64>, 3> first_two, third;
-    std::array<std::uint64_t, 3> from_third;
-    // For each vector and each of the three bytes: the place of its first
-    // such byte, and the bits of the vector's bytes that are such bytes.
-    std::array<std::array<unsigned, 3>, 3> first_place;
-    std::array<std::array<std::uint64_t, 3>, 3> bits;
-};
-
-constexpr interleave make_interleave()
-{
-    interleave x{};
-    for (unsigned j = 0; j < 3; ++j) {
-        for (unsigned k = 0; k < 64; ++k) {
-            unsigned g = 64 * j + k, place = g / 3, r = g % 3;
-            x.first_two[j][k] = (std::uint8_t)(r == 1 ? 64 + place : place);
-            x.third[j][k] = (std::uint8_t)place;
-            if (r == 2)
-                x.from_third[j] |= std::uint64_t(1) << k;
-            x.bits[j][r] |= std::uint64_t(1) << k;
-        }
-        for (unsigned r = 0; r < 3; ++r) {
-            unsigned first = 0;
-            while (3 * first + r < 64 * j)
-                ++first;
-            x.first_place[j][r] = first;
-        }
-    }
-    return x;
-}
-
-constexpr interleave INTERLEAVE = make_interleave();
-
-STEP_TARGET inline __m512i bytes_at(const std::array<std::uint8_t, 64>& bytes)
-{
-    return _mm512_loadu_si512(bytes.data());
-}
-
-// Writes the UTF-8 of 64 places to out: their first, second and third
-// bytes (a 16-bit lane each, places 0..31 in low, 32..63 in high) and
-// which places have each (has[0] the places with a character at all).
-STEP_TARGET inline unsigned char* put_utf8(const __m512i (&low)[3], const __m512i (&high)[3],
-                                           const std::uint64_t (&has)[3], unsigned char* out)
-{
-    __m512i even = _mm512_set_epi64(0x7e7c7a7876747270, 0x6e6c6a6866646260, 0x5e5c5a5856545250,
-                                    0x4e4c4a4846444240, 0x3e3c3a3836343230, 0x2e2c2a2826242220,
-                                    0x1e1c1a1816141210, 0x0e0c0a0806040200);
-    __m512i bytes[3];
-    for (int r = 0; r < 3; ++r)
-        bytes[r] = _mm512_permutex2var_epi8(low[r], even, high[r]);
-#pragma GCC unroll 3
-    for (unsigned j = 0; j < 3; ++j) {
-        __m512i v = _mm512_permutex2var_epi8(bytes[0], bytes_at(INTERLEAVE.first_two[j]), bytes[1]);
-        v = _mm512_mask_permutexvar_epi8(v, INTERLEAVE.from_third[j], bytes_at(INTERLEAVE.third[j]), bytes[2]);
-        std::uint64_t keep = 0;
-#pragma GCC unroll 3
-        for (unsigned r = 0; r < 3; ++r)
-            keep |= _pdep_u64(has[r] >> INTERLEAVE.first_place[j][r], INTERLEAVE.bits[j][r]);
-        _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, v));
-        out += _mm_popcnt_u64(keep);
-    }
-    return out;
-}
-
 // 32 bytes of a block in 16-bit lanes: their code points (ASCII and
 // two-byte characters; half-width katakana: CP932's single bytes, EUC-JP's
-// after 8E), and which are ASCII. False where a two-byte character maps to
-// none.
-template <bool cp932>
-STEP_TARGET inline bool points_of(const unsigned char* p, std::uint32_t firsts, __m512i& points, __mmask32& ascii)
+// after 8E), and with a map, the second code point a two-byte character
+// becomes, in its first byte's lane (else 0). False where a two-byte
+// character maps to none.
+template <bool cp932, bool mapped>
+STEP_TARGET inline bool points_of(const unsigned char* p, std::uint32_t firsts, const void* table, __m512i& points,
+                                  __m512i& seconds)
 {
     __m512i b = _mm512_maskz_cvtepu8_epi16(~0u, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
     __m512i t = _mm512_maskz_cvtepu8_epi16(~0u, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)));
-    ascii = _mm512_cmplt_epu16_mask(b, _mm512_set1_epi16(0x80));
+    __mmask32 ascii = _mm512_cmplt_epu16_mask(b, _mm512_set1_epi16(0x80));
     points = _mm512_mask_mov_epi16(_mm512_add_epi16(cp932 ? b : t, _mm512_set1_epi16((short)(0xff61 - 0xa1))),
                                    ascii, b);
+    seconds = _mm512_setzero_si512();
     __mmask32 pairs = firsts;
     if (!cp932)
         pairs &= _mm512_cmpneq_epu16_mask(b, _mm512_set1_epi16(0x8e));
     if (pairs == 0)
         return true;
-    __m512i index;
-    const std::uint16_t* table;
     // The lead's row (CP932: 81..9F, then E0..FC), 256 to a row.
-    index = _mm512_sub_epi16(_mm512_or_si512(_mm512_maskz_slli_epi16(~0u, b, 8), t),
-                             _mm512_set1_epi16((short)(cp932 ? 0x8100 : 0xa100)));
-    if constexpr (cp932) {
-        __mmask32 upper = _mm512_cmpge_epu16_mask(b, _mm512_set1_epi16(0xe0));
-        index = _mm512_mask_sub_epi16(index, upper, index, _mm512_set1_epi16(0x4000));
-        table = CP932_PAIRS.data();
-    } else {
-        table = EUC_PAIRS.data();
-    }
+    __m512i index = _mm512_sub_epi16(_mm512_or_si512(_mm512_maskz_slli_epi16(~0u, b, 8), t),
+                                     _mm512_set1_epi16((short)(cp932 ? 0x8100 : 0xa100)));
+    if (cp932)
+        index = _mm512_mask_sub_epi16(index, _mm512_cmpge_epu16_mask(b, _mm512_set1_epi16(0xe0)), index,
+                                      _mm512_set1_epi16(0x4000));
     // At most 16 characters begin in 32 bytes.
     __m512i places = _mm512_maskz_cvtepu16_epi32(
         0xffff, _mm512_maskz_extracti64x4_epi64(0xf, _mm512_maskz_compress_epi16(pairs, index), 0));
     __mmask16 all = (__mmask16)((1u << __builtin_popcount(pairs)) - 1);
-    __m512i found = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), all, places, table, 2);
+    __m512i found = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), all, places, table, mapped ? 4 : 2);
     if (_mm512_mask_test_epi32_mask(all, found, _mm512_set1_epi32(0xffff)) != all)
         return false;
-    __m256i found16 = _mm512_maskz_cvtepi32_epi16(0xffff, found);
-    points = _mm512_mask_expand_epi16(points, pairs, _mm512_castsi256_si512(found16));
+    points = _mm512_mask_expand_epi16(points, pairs, _mm512_castsi256_si512(_mm512_maskz_cvtepi32_epi16(0xffff, found)));
+    if (mapped) {
+        __m256i second = _mm512_maskz_cvtepi32_epi16(0xffff, _mm512_maskz_srli_epi32(0xffff, found, 16));
+        seconds = _mm512_maskz_expand_epi16(pairs, _mm512_castsi256_si512(second));
+    }
     return true;
 }
 
-// The first, second and third UTF-8 bytes of code points in 16-bit lanes,
-// and which of them have three.
-STEP_TARGET inline __mmask32 utf8_bytes(__m512i c, __mmask32 ascii, __m512i (&bytes)[3])
+// Lane k of each of 16-bit lanes 0..63 (low, high) moved to lane k + 1.
+constexpr std::array<std::uint16_t, 32> LANE_BEFORE = [] {
+    std::array<std::uint16_t, 32> lanes{};
+    for (unsigned k = 1; k < 32; ++k)
+        lanes[k] = (std::uint16_t)(k - 1);
+    return lanes;
+}();
+constexpr std::array<std::uint16_t, 32> LANE_BEFORE_ACROSS = [] {
+    std::array<std::uint16_t, 32> lanes{31};
+    for (unsigned k = 1; k < 32; ++k)
+        lanes[k] = (std::uint16_t)(32 + k - 1);
+    return lanes;
+}();
+
+// Puts each two-byte character's second code point in its second byte's
+// lane: returns the lanes it went to.
+STEP_TARGET inline std::uint64_t put_seconds(__m512i (&points)[2], const __m512i (&seconds)[2])
 {
-    const __m512i six = _mm512_set1_epi16(0x3f), high = _mm512_set1_epi16(0x80);
-    // (x & 0x3F) | 0x80.
-    __m512i last = _mm512_ternarylogic_epi32(c, six, high, 0xea);
-    __m512i shifted = _mm512_maskz_srli_epi16(~0u, c, 6);
-    __m512i middle = _mm512_ternarylogic_epi32(shifted, six, high, 0xea);
-    __mmask32 three = _mm512_cmpge_epu16_mask(c, _mm512_set1_epi16(0x800));
-    __m512i lead_two = _mm512_or_si512(shifted, _mm512_set1_epi16(0xc0));
-    __m512i lead_three = _mm512_or_si512(_mm512_maskz_srli_epi16(~0u, c, 12), _mm512_set1_epi16(0xe0));
-    bytes[0] = _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(lead_two, three, lead_three), ascii, c);
-    bytes[1] = _mm512_mask_mov_epi16(last, three, middle);
-    bytes[2] = last;
-    return three;
+    __m512i low = _mm512_maskz_permutexvar_epi16(~1u, _mm512_loadu_si512(LANE_BEFORE.data()), seconds[0]);
+    __m512i high = _mm512_permutex2var_epi16(seconds[0], _mm512_loadu_si512(LANE_BEFORE_ACROSS.data()), seconds[1]);
+    __mmask32 in_low = _mm512_test_epi16_mask(low, low), in_high = _mm512_test_epi16_mask(high, high);
+    points[0] = _mm512_mask_mov_epi16(points[0], in_low, low);
+    points[1] = _mm512_mask_mov_epi16(points[1], in_high, high);
+    return in_low | (std::uint64_t)in_high << 32;
 }
 
 // Whether the block's bytes are all ones the step knows: firsts and their
@@ -211,9 +153,9 @@ STEP_TARGET inline std::uint64_t may_begin_pairs(__m512i v)
            _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8((char)0x8e));
 }
 
-template <bool cp932>
+template <bool cp932, bool mapped>
 STEP_TARGET std::size_t step(const unsigned char* in, std::size_t i, std::size_t n, unsigned char*& out,
-                             const unsigned char* limit)
+                             const unsigned char* limit, const void* table)
 {
     unsigned char* o = out;
     while (i + VECTOR_TAIL <= n && o <= limit) {
@@ -234,11 +176,14 @@ STEP_TARGET std::size_t step(const unsigned char* in, std::size_t i, std::size_t
         firsts &= ~LAST;
         if (!known<cp932>(v, next, firsts, none, high))
             break;
-        __m512i points[2];
-        __mmask32 ascii[2];
-        if (!points_of<cp932>(in + i, (std::uint32_t)firsts, points[0], ascii[0]) ||
-            !points_of<cp932>(in + i + 32, (std::uint32_t)(firsts >> 32), points[1], ascii[1]))
+        __m512i points[2], seconds[2];
+        if (!points_of<cp932, mapped>(in + i, (std::uint32_t)firsts, table, points[0], seconds[0]) ||
+            !points_of<cp932, mapped>(in + i + 32, (std::uint32_t)(firsts >> 32), table, points[1], seconds[1]))
             break;
+        if (mapped)
+            none &= ~put_seconds(points, seconds);
+        __mmask32 ascii[2] = {_mm512_cmplt_epu16_mask(points[0], _mm512_set1_epi16(0x80)),
+                              _mm512_cmplt_epu16_mask(points[1], _mm512_set1_epi16(0x80))};
         __m512i low[3], upper[3];
         std::uint64_t three = utf8_bytes(points[0], ascii[0], low);
         three |= (std::uint64_t)utf8_bytes(points[1], ascii[1], upper) << 32;
@@ -251,6 +196,15 @@ STEP_TARGET std::size_t step(const unsigned char* in, std::size_t i, std::size_t
     return i;
 }
 
+template <bool cp932>
+STEP_TARGET std::size_t step_by(const unsigned char* in, std::size_t i, std::size_t n, unsigned char*& out,
+                                const unsigned char* limit, const char_map* map)
+{
+    if (map)
+        return step<cp932, true>(in, i, n, out, limit, map->pairs.data());
+    return step<cp932, false>(in, i, n, out, limit, cp932 ? CP932_PAIRS.data() : EUC_PAIRS.data());
+}
+
 bool has_step()
 {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
@@ -260,8 +214,8 @@ bool has_step()
 
 } // namespace
 
-to_utf8_step cp932_to_utf8_avx512() { return has_step() ? step<true> : nullptr; }
-to_utf8_step euc_to_utf8_avx512() { return has_step() ? step<false> : nullptr; }
+to_utf8_step cp932_to_utf8_avx512() { return has_step() ? step_by<true> : nullptr; }
+to_utf8_step euc_to_utf8_avx512() { return has_step() ? step_by<false> : nullptr; }
 
 } // namespace zenfold::detail
 

@@ -22,6 +22,15 @@ inline int decode(transcoder& t, const unsigned char* p, std::size_t n, bool at_
                   char32_t (&points)[ICONV_POINTS], int& count)
 {
     count = 1;
+    if constexpr (From == cp932 || From == euc_jp) {
+        if (t.map) {
+            char32_t mapped[2];
+            int used = decode_mapped(*t.map, p, n, at_end, mapped, count);
+            points[0] = mapped[0];
+            points[1] = mapped[1];
+            return used;
+        }
+    }
     if constexpr (From == utf8)
         return decode_utf8_point(p, n, at_end, points[0]);
     else if constexpr (From == cp932)
@@ -84,10 +93,11 @@ inline std::size_t fast_to_utf8_at(const transcoder& t, const unsigned char* in,
     std::size_t stop = n;
     if (t.to_utf8_vector) {
         if (out <= vector_limit)
-            i = t.to_utf8_vector(in, i, n, out, vector_limit);
+            i = t.to_utf8_vector(in, i, n, out, vector_limit, t.map.get());
         stop = i + 64;
     }
-    return fast_to_utf8<From == cp932>(in, i, stop, n, out, limit);
+    // The plain step's tables know nothing of a map: the loop takes the rest.
+    return t.map ? i : fast_to_utf8<From == cp932>(in, i, stop, n, out, limit);
 }
 
 inline std::size_t fast_utf8_to_cp932_at(transcoder& t, const unsigned char* in, std::size_t i, std::size_t n,

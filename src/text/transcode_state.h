@@ -43,6 +43,7 @@ struct transcoder {
     iconv_t encoder = NO_ICONV;
     ascii_span_count span = nullptr;
     transcode_loop loop = nullptr;
+    std::shared_ptr<const char_map> map; // each character converted on the way, where not null
     // The vector step of the pair, where the processor has one.
     to_utf8_step to_utf8_vector = nullptr;
     utf8_to_cp932_step to_cp932_vector = nullptr;

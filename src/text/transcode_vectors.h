@@ -12,6 +12,7 @@
 
 #include <cstddef>
 
+#include "char_map.h"
 #include "transcode_fast.h"
 
 namespace zenfold::detail {
@@ -21,9 +22,10 @@ namespace zenfold::detail {
 inline constexpr std::size_t VECTOR_TAIL = 65;
 inline constexpr std::size_t VECTOR_ROOM = 256;
 
-// CP932 or EUC-JP from in + i into UTF-8 at out.
+// CP932 or EUC-JP from in + i into UTF-8 at out, each character converted
+// by map on the way where it is not null.
 using to_utf8_step = std::size_t (*)(const unsigned char* in, std::size_t i, std::size_t n, unsigned char*& out,
-                                     const unsigned char* limit);
+                                     const unsigned char* limit, const char_map* map);
 // UTF-8 from in + i into CP932 at out, counting the lines and columns of
 // what it takes in place where place is not null.
 using utf8_to_cp932_step = std::size_t (*)(const unsigned char* in, std::size_t i, std::size_t n,
