@@ -37,6 +37,10 @@ static text_input input;
 static text_output output;    // standard output
 static text_output rewritten; // the temporary file of -i, or nothing but a comparison for --check
 static text_converter converter;
+// Where the transcoder converts on the way: the map of converter's set,
+// and a converter that copies, which takes converter's place.
+static std::shared_ptr<const char_map> on_the_way;
+static text_converter copier;
 static piece_conversion pieces; // under --invalid stop and replace
 
 // zenfold-with reads every table line, the joined pairs' third included.
@@ -65,6 +69,9 @@ static bool use_tables(const text_encoding_choice& enc, const char* prefix)
         return false;
     }
     prepare_converter(converter, tables, enc.enc, keep_line_ends, kernel_setting());
+    on_the_way = map_on_the_way(converter, options.invalid);
+    copier.enc = enc.enc;
+    copier.keep_line_ends = true;
     pieces.action = options.invalid;
     // U+FFFD where the text stays UTF-8 to the output, else "?", which every encoding holds.
     pieces.replacement = writes_utf8() ? default_replacement(enc.enc) : "?";
@@ -110,10 +117,10 @@ static void close_input()
 // Converts input by the loaded tables to where the mode sends it; an
 // invalid sequence that stops it is reported, the text read in shown.
 // Returns false after a write error on standard output, which ends the run.
-static bool convert_input(const char* name, const char* shown, in_place_file& file)
+static bool convert_input(const char* name, const char* shown, in_place_file& file, text_converter& c)
 {
     if (options.mode == with_mode::convert) {
-        piece_end end = convert_input_text(converter, pieces, input, output);
+        piece_end end = convert_input_text(c, pieces, input, output);
         if (end == piece_end::write_failed)
             return false;
         if (end == piece_end::invalid) {
@@ -125,14 +132,14 @@ static bool convert_input(const char* name, const char* shown, in_place_file& fi
         }
     } else if (options.mode == with_mode::in_place) {
         // A stop leaves the file as it was, for the message here.
-        fail(rewrite_in_place(name, file, converter, pieces, input, rewritten, options.backup_suffix));
+        fail(rewrite_in_place(name, file, c, pieces, input, rewritten, options.backup_suffix));
         if (pieces.stopped)
             report_invalid(name, pieces, shown);
         return true;
     } else { // --check: only compared, never written
         output_comparison comparison;
         open_compared_output(rewritten, -1, comparison, input.fd);
-        piece_end end = convert_input_text(converter, pieces, input, rewritten);
+        piece_end end = convert_input_text(c, pieces, input, rewritten);
         flush_text_output(rewritten);
         if (input.error != 0) {
             say({name, ": ", std::strerror(input.error)});
@@ -195,15 +202,18 @@ static bool process(const char* name)
     text_encoding_choice enc = chosen;
     bool go_on = true;
     switch (prepare_input(name, enc)) {
-    case prepared::convert:
-        if (!transcode_from(enc.folder, name)) {
+    case prepared::convert: {
+        // Line by line to a terminal, as the conversion writes it there.
+        bool on_way = on_the_way && !(options.mode == with_mode::convert && output.is_terminal);
+        if (!transcode_from(enc.folder, name, on_way ? on_the_way : nullptr)) {
             fail(trouble);
             break;
         }
-        go_on = convert_input(name, encoding_name(enc), file);
+        go_on = convert_input(name, encoding_name(enc), file, on_way ? copier : converter);
         if (options.verbose)
             report_replaced(name);
         break;
+    }
     case prepared::pass:
         // Named, and on standard output still in its place, unchanged;
         // -i leaves the file as it is.

@@ -8,10 +8,12 @@
 #include <memory>
 #include <strings.h>
 
+#include "char_map_build.h"
 #include "codeset_names.h"
 #include "messages.h"
 #include "with_encoding.h"
 #include "with_guess.h"
+#include "transcode_vectors.h"
 
 using namespace zenfold::detail;
 
@@ -29,9 +31,11 @@ struct output_choice {
     const char* replacement = "?";
 };
 
-// The transcoders made so far, by input encoding folder; the one in use.
+// The transcoders made so far, by input encoding folder and map; the one
+// in use.
 struct made_transcoder {
     char from[CODESET_FOLDER_SIZE] = {};
+    const char_map* map = nullptr;
     std::unique_ptr<transcoder, transcoder_owner> t;
 };
 
@@ -95,13 +99,22 @@ bool choose_output_encoding(const char* to, unmappable_action action, const char
 
 bool writes_utf8() { return !chosen.to || chosen.bom || std::strcmp(chosen.folder, "utf-8") == 0; }
 
-bool transcode_from(const char* from, const char* name)
+std::shared_ptr<const char_map> map_on_the_way(const text_converter& c, invalid_action invalid)
+{
+    bool steps = c.enc.kind == encoding_kind::euc_jp ? euc_to_utf8_avx512() != nullptr
+                                                     : c.enc.cp932 && cp932_to_utf8_avx512() != nullptr;
+    if (!chosen.to || !writes_utf8() || !c.keep_line_ends || invalid != invalid_action::stop || !steps)
+        return nullptr;
+    return build_char_map(c);
+}
+
+bool transcode_from(const char* from, const char* name, const std::shared_ptr<const char_map>& map)
 {
     active = nullptr;
     if (!chosen.to || (!chosen.bom && std::strcmp(from, chosen.folder) == 0))
         return true;
     for (made_transcoder& m : made)
-        if (m.t && std::strcmp(m.from, from) == 0) {
+        if (m.t && std::strcmp(m.from, from) == 0 && m.map == map.get()) {
             active = m.t.get();
             return true;
         }
@@ -110,6 +123,7 @@ bool transcode_from(const char* from, const char* name)
     o.to = chosen.bom ? "UTF-8-BOM" : chosen.to;
     o.unmappable = chosen.action;
     o.replacement = chosen.replacement;
+    o.map = map;
     std::unique_ptr<transcoder, transcoder_owner> t(new_transcoder(o));
     if (!t) {
         say({name, ": cannot write text in ", from, " as ", shown_name()});
@@ -120,6 +134,7 @@ bool transcode_from(const char* from, const char* name)
         if (!m.t)
             slot = &m;
     std::strcpy(slot->from, from);
+    slot->map = map.get();
     slot->t = std::move(t);
     active = slot->t.get();
     return true;

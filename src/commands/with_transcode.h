@@ -2,6 +2,11 @@
 // by a stage put between a text_output and its sink for the input.
 #pragma once
 
+#include <memory>
+
+#include "char_map.h"
+#include "convert_text.h"
+#include "piece_convert.h"
 #include "text_output.h"
 #include "transcode.h"
 
@@ -14,11 +19,21 @@ bool choose_output_encoding(const char* to, zenfold::detail::unmappable_action a
 // -t, or -t utf-8 or utf-8-bom.
 bool writes_utf8();
 
+// The map of c's set for converting on the way (char_map.h): where -t
+// writes UTF-8, c reads CP932 or EUC-JP, keeps line ends and stops at
+// invalid bytes, and this processor has the transcoder's vector steps, the
+// transcoder does the conversion in the same pass as the change of
+// encoding; else null: the conversion first, then the transcoder.
+std::shared_ptr<const zenfold::detail::char_map> map_on_the_way(const zenfold::detail::text_converter& c,
+                                                                zenfold::detail::invalid_action invalid);
+
 // Makes the next input's output change from the encoding of the set folder
-// name from ("cp932"); nothing to change where it is the output's already,
-// or without -t. Returns false after reporting a change it cannot make for
-// the input called name.
-bool transcode_from(const char* from, const char* name);
+// name from ("cp932"), converted on the way by map where it is not null;
+// nothing to change where it is the output's already, or without -t.
+// Returns false after reporting a change it cannot make for the input
+// called name.
+bool transcode_from(const char* from, const char* name,
+                    const std::shared_ptr<const zenfold::detail::char_map>& map = nullptr);
 
 // Puts the stage between out and its sink for one input, when its output
 // changes encoding.

@@ -42,6 +42,14 @@ bool convert_text(text_converter& c, text_input& in, text_output& out)
     in.raw = c.keep_line_ends;
     out.raw = c.keep_line_ends;
     in.enc = &c.enc;
+    if (!c.tables) { // no set: the text as it is
+        do {
+            if (!write_bytes(out, in.buf + in.pos, in.end - in.pos))
+                return false;
+            in.pos = in.end;
+        } while (fill_text_input(in));
+        return true;
+    }
     if (c.by_stream && !out.is_terminal) {
         c.stream->close_output = c.close_output;
         return convert_stream(*c.stream, in, out);

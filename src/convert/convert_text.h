@@ -18,7 +18,7 @@ namespace zenfold::detail {
 // by its caller; any number may exist at once, each used by one thread at
 // a time.
 struct text_converter {
-    std::shared_ptr<const conversion_tables> tables;
+    std::shared_ptr<const conversion_tables> tables; // none: the text is copied as it is
     encoding enc;
     bool keep_line_ends = false;
     bool by_stream = false;                // the byte-level path takes the set
@@ -47,7 +47,8 @@ void prepare_converter(text_converter& c, std::shared_ptr<const conversion_table
 
 // Converts the rest of in to out (whose raw flags this sets) by c: line by
 // line to a terminal, else by the byte-level path where the encoding and
-// tables allow it. In text mode the output closes with its line ends.
+// tables allow it; a converter with no tables writes the text as it is
+// (where the conversion is done further on, by a transcoder's map). In text mode the output closes with its line ends.
 // Input from memory that waits for more (in.waiting) is taken up by the
 // next call; by the line loop it must come in whole lines. Returns false
 // once a write has failed; out's buffer is left for the caller to flush.

@@ -29,13 +29,16 @@ void start_pieces(piece_conversion& p, text_converter& c)
     p.end_mark_last = false;
     p.found = {};
     p.stopped = false;
-    restart_stream(*c.stream);
+    if (c.stream)
+        restart_stream(*c.stream);
 }
 
 // Gives s to the conversion: on the line loop, whole lines only, the rest
 // waiting for its line feed or the end. more: whether more follows.
 static bool give(text_converter& c, piece_conversion& p, text_output& out, std::string_view s, bool more)
 {
+    if (!c.tables) // no set: the text as it is
+        return write_bytes(out, reinterpret_cast<const unsigned char*>(s.data()), s.size());
     if (c.by_stream && !out.is_terminal) {
         give_text_input(p.in, reinterpret_cast<const unsigned char*>(s.data()), s.size(), more);
         return convert_text(c, p.in, out);
