@@ -51,10 +51,11 @@ STEP_TARGET inline __m512i bytes(int b) { return _mm512_set1_epi8((char)b); }
 struct block_marks {
     std::uint64_t leads;
     std::uint64_t take;
+    std::size_t length; // the bytes taken
     bool ok;
 };
 
-STEP_TARGET inline block_marks mark_block(__m512i v, std::uint64_t high)
+STEP_TARGET inline block_marks mark_block(const unsigned char* block, __m512i v, std::uint64_t high)
 {
     std::uint64_t cont = _mm512_mask_cmplt_epu8_mask(high, v, bytes(0xc0));
     std::uint64_t two = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(v, bytes(0xc2)), bytes(0xe0 - 0xc2));
@@ -63,9 +64,14 @@ STEP_TARGET inline block_marks mark_block(__m512i v, std::uint64_t high)
     std::uint64_t expected = two << 1 | three << 1 | three << 2;
     std::uint64_t overlong = _mm512_cmpeq_epi8_mask(v, bytes(0xe0)) << 1 & _mm512_cmplt_epu8_mask(v, bytes(0xa0));
     std::uint64_t bad = (high & ~(cont | two | three)) | (cont ^ expected) | overlong;
-    unsigned cut = (two | three) >> 63 ? 1 : (three >> 62 & 1) * 2;
+    // From the last two bytes as they are, not from the masks: where the
+    // next block begins is then known early. Bytes from F0 up are no
+    // leads, but then the block is bad.
+    // No branch: which it is can't be foreseen.
+    unsigned last = block[63] >= 0xc0, two_last = (block[62] >= 0xe0) & !last;
+    unsigned cut = last + 2 * two_last;
     std::uint64_t take = ~std::uint64_t(0) >> cut;
-    return {(two | three) & take, take, bad == 0};
+    return {(two | three) & take, take, 64 - cut, bad == 0};
 }
 
 // The flat table's entries of up to 16 characters, from their lead, second
@@ -121,13 +127,13 @@ STEP_TARGET inline bool encode_leads(__m512i& v, std::uint64_t leads, std::uint6
 STEP_TARGET inline void count_lines(__m512i v, std::uint64_t starts, std::uint64_t take, line_place& place)
 {
     std::uint64_t feeds = _mm512_cmpeq_epi8_mask(v, bytes('\n')) & take;
-    if (feeds == 0) {
-        place.column += (std::uint64_t)_mm_popcnt_u64(starts);
-        return;
-    }
-    unsigned last = 63 - (unsigned)__builtin_clzll(feeds);
+    // No branch either: about every other block has a line feed. after is
+    // what follows the last line feed, all where there is none.
+    unsigned last = 63 - (unsigned)__builtin_clzll(feeds | 1);
+    std::uint64_t after = feeds ? ~std::uint64_t(0) << last << 1 : ~std::uint64_t(0);
+    std::uint64_t column = feeds ? 0 : place.column;
     place.line += (std::uint64_t)_mm_popcnt_u64(feeds);
-    place.column = (std::uint64_t)_mm_popcnt_u64(starts >> last >> 1);
+    place.column = column + (std::uint64_t)_mm_popcnt_u64(starts & after);
 }
 
 template <bool counting>
@@ -146,7 +152,7 @@ STEP_TARGET std::size_t step(const unsigned char* in, std::size_t i, std::size_t
             i += 64;
             continue;
         }
-        block_marks m = mark_block(v, high);
+        block_marks m = mark_block(in + i, v, high);
         if (!m.ok)
             break;
         __m512i w = v;
@@ -158,7 +164,7 @@ STEP_TARGET std::size_t step(const unsigned char* in, std::size_t i, std::size_t
         if constexpr (counting)
             count_lines(v, ~high | m.leads, m.take, *place);
         o += _mm_popcnt_u64(keep);
-        i += (std::size_t)_mm_popcnt_u64(m.take);
+        i += m.length;
     }
     out = o;
     return i;
