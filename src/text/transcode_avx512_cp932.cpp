@@ -64,10 +64,10 @@ STEP_TARGET inline block_marks mark_block(const unsigned char* block, __m512i v,
     std::uint64_t expected = two << 1 | three << 1 | three << 2;
     std::uint64_t overlong = _mm512_cmpeq_epi8_mask(v, bytes(0xe0)) << 1 & _mm512_cmplt_epu8_mask(v, bytes(0xa0));
     std::uint64_t bad = (high & ~(cont | two | three)) | (cont ^ expected) | overlong;
-    // From the last two bytes as they are, not from the masks: where the
-    // next block begins is then known early. Bytes from F0 up are no
-    // leads, but then the block is bad.
-    // No branch: which it is can't be foreseen.
+    // The cut from the last two bytes as they are, not from the masks, and
+    // without a branch (it can't be foreseen): where the next block begins
+    // is then known early. Bytes from F0 up are no leads, but then the
+    // block is bad.
     unsigned last = block[63] >= 0xc0, two_last = (block[62] >= 0xe0) & !last;
     unsigned cut = last + 2 * two_last;
     std::uint64_t take = ~std::uint64_t(0) >> cut;
@@ -106,6 +106,8 @@ STEP_TARGET inline bool encode_leads(__m512i& v, std::uint64_t leads, std::uint6
     std::uint64_t two_mask = _mm512_test_epi32_mask(codes, _mm512_set1_epi32(0xff00));
     __m512i first = _mm512_castsi128_si512(_mm512_cvtepi32_epi8(codes));
     __m512i second = _mm512_castsi128_si512(_mm512_cvtepi32_epi8(_mm512_srli_epi32(codes, 8)));
+    // A branch that fails about every other block of Japanese text, but
+    // cheaper there than a second gather each time (of 16 or 8 lanes).
     if (count > 16) {
         lanes = (__mmask16)((1u << (count - 16)) - 1);
         __m512i more = look_up(_mm512_extracti32x4_epi32(b0, 1), _mm512_extracti32x4_epi32(b1, 1),
