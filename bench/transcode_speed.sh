@@ -21,7 +21,7 @@ base=$data/man-60m
 if [ ! -s "$base.eucjp" ]; then
   find /usr/share/man/ja -name '*.gz' | sort | xargs zcat > "$data/man.txt"
   : > "$base.txt"
-  while [ "$(stat -c %s "$base.txt")" -lt 60000000 ]; do cat "$data/man.txt" >> "$base.txt"; done
+  while [ "$(stat -L -c %s "$base.txt")" -lt 60000000 ]; do cat "$data/man.txt" >> "$base.txt"; done
   iconv -c -f UTF-8 -t CP932 "$base.txt" > "$base.cp932" || true
   iconv -f CP932 -t UTF-8 "$base.cp932" > "$base.utf8"
   iconv -c -f UTF-8 -t EUC-JP "$base.utf8" > "$base.eucjp" || true
@@ -32,7 +32,7 @@ echo "commit $(git rev-parse --short HEAD)"
 # The command's best time of ROUNDS, in MB/s of its input.
 command_mbs() {
   local best=0 size start end rate
-  size=$(stat -c %s "$3")
+  size=$(stat -L -c %s "$3")
   for _ in $(seq "${ROUNDS}"); do
     start=$(date +%s%N)
     iconv -f "$1" -t "$2" "$3" > /dev/null

@@ -4,6 +4,7 @@
 // hold) through a transcoder with its vector step and one without, whole
 // and in pieces; and each step by itself, which must take whole blocks of
 // common text and stop only at a character's first byte.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -24,16 +25,14 @@ std::vector<std::string> utf8_units()
     for (char32_t c = 0x80; c < 0x10000; ++c)
         if (cp932_code(c) && (c < 0xd800 || c > 0xdfff))
             units.push_back(utf8_of(c));
-    for (char32_t c : {0xe9, 0x1f600, 0x20b9f, 0x2603, 0x301c, 0xff5e})
-        units.push_back(utf8_of(c));
     return units;
 }
 
 // Random text mostly of common characters, in runs, with now and then a
-// rare one (unmappable or left to the loop) and, with strays, a random
-// byte (no character, or one that breaks one).
+// rare one: a byte that is no character or breaks one, NUL, or one of
+// rare (unmappable or left to the loop). No rare: common characters only.
 std::string random_text(const std::vector<std::string>& units, const std::vector<std::string>& rare,
-                        std::mt19937& random, std::size_t size, bool strays = true)
+                        std::mt19937& random, std::size_t size)
 {
     const std::string ascii = "ab \n\t09~\\";
     std::string text;
@@ -43,9 +42,9 @@ std::string random_text(const std::vector<std::string>& units, const std::vector
         for (unsigned k = 0; k < run; ++k) {
             if (kind < 40)
                 text += ascii[random() % ascii.size()];
-            else if (kind < 96)
+            else if (kind < 96 || rare.empty())
                 text += units[random() % units.size()];
-            else if (kind < 98 || !strays)
+            else if (kind < 98)
                 text += rare[random() % rare.size()];
             else
                 text += (char)(random() % 256);
@@ -66,8 +65,10 @@ std::vector<pair_case> pair_cases()
                                                bytes_of({0x81, 0x20}), bytes_of({0x85, 0x40}), std::string(1, '\0')}},
             {"EUC-JP", "UTF-8", euc_units(), {bytes_of({0x8f, 0xa2, 0xb7}), bytes_of({0x8f, 0xb0, 0xa1}), bytes_of({0x8e, 0xe0}),
                                               bytes_of({0xa1, 0x41}), bytes_of({0xad, 0xa1}), std::string(1, '\0')}},
-            {"UTF-8", "CP932", utf8_units(), {utf8_of(0x1f600), utf8_of(0xe9), bytes_of({0xe3, 0x81}),
-                                              bytes_of({0xed, 0xa0, 0x80}), bytes_of({0xc0, 0xaf}),
+            {"UTF-8", "CP932", utf8_units(), {utf8_of(0x1f600), utf8_of(0x20b9f), utf8_of(0xe9), utf8_of(0x2603),
+                                              utf8_of(0x301c), bytes_of({0xe3, 0x81}),
+                                              bytes_of({0xed, 0xa0, 0x80}), bytes_of({0xe0, 0x82, 0xa7}),
+                                              bytes_of({0xc0, 0xaf}),
                                               std::string(1, '\0')}}};
 }
 
@@ -120,7 +121,7 @@ TEST(transcode_vectors, each_step_takes_whole_blocks_and_stops_between_character
         SCOPED_TRACE(std::string(p.from) + " to " + p.to);
         for (int round = 0; round < 40; ++round) {
             bool common = round % 2 == 0;
-            std::string text = random_text(p.units, common ? p.units : p.rare, random, 5000, !common);
+            std::string text = random_text(p.units, common ? std::vector<std::string>{} : p.rare, random, 5000);
             std::vector<unsigned char> out(4 * text.size() + VECTOR_ROOM);
             unsigned char* at = out.data();
             const auto* in = reinterpret_cast<const unsigned char*>(text.data());
@@ -139,6 +140,11 @@ TEST(transcode_vectors, each_step_takes_whole_blocks_and_stops_between_character
                 std::string before = text.substr(0, i);
                 std::size_t feeds = (std::size_t)std::count(before.begin(), before.end(), '\n');
                 EXPECT_EQ(place.line, 1 + feeds);
+                // Characters, not bytes, since the last line feed.
+                std::size_t line_start = feeds ? before.rfind('\n') + 1 : 0;
+                EXPECT_EQ(place.column, (std::size_t)std::count_if(before.begin() + (std::ptrdiff_t)line_start,
+                                                                   before.end(),
+                                                                   [](char b) { return ((unsigned char)b & 0xc0) != 0x80; }));
             }
         }
     }
