@@ -112,6 +112,47 @@ class Invalid(InFolder):
         self.assertEqual((done.returncode, done.stdout), (0, b"A\nB?\n"))
 
 
+class OneOrTwoPasses(InFolder):
+    """Shift_JIS and EUC-JP into UTF-8 under --invalid=stop, the default, go
+    in one pass where the processor allows (the set done by the
+    transcoder); under pass in two (the conversion, then the transcoder).
+    Both write the same."""
+
+    POOL = ("あいうアイウガパヴーー、。「」ＡＢＺａｚ０９！＃＄＠［］～￣￥　"
+            "ｱｲｶﾞﾊﾟｰ｡｢ 一二漢字東京龠①Ⅱ㈱∵≒") + "abc 123 xyz\n\t~\\"
+
+    def random_text(self, random, size=20000):
+        return "".join(random.choice(self.POOL) for _ in range(size))
+
+    def test_one_pass_as_two(self):
+        import random as random_module
+        random = random_module.Random(1215)
+        for codec in ("cp932", "euc_jp"):
+            text = self.random_text(random).encode(codec, errors="ignore")
+            for set_name in ("all", "kana", "ascii", "hira2kata", "kata2hira", "widekana"):
+                with self.subTest(codec=codec, set=set_name):
+                    one = zenfold_with(["-t", "utf-8", "-e", CODECS[codec], set_name], text)
+                    two = zenfold_with(["-t", "utf-8", "-e", CODECS[codec], "--invalid=pass", set_name], text)
+                    self.assertEqual((one.returncode, one.stderr), (0, b""))
+                    self.assertEqual(one.stdout, two.stdout)
+            half = zenfold_with(["-t", "utf-8", "-e", CODECS[codec], "all"], text).stdout
+            bom = zenfold_with(["-t", "utf-8-bom", "-e", CODECS[codec], "all"], text)
+            self.assertEqual(bom.stdout, b"\xef\xbb\xbf" + half)
+            path = self.path(f"{codec}.txt", text)
+            check = zenfold_with(["--check", "-t", "utf-8", "all", path])
+            self.assertEqual((check.returncode, check.stdout.decode()), (1, f"{path}\n"))
+            self.assertEqual(zenfold_with(["-i", "-t", "utf-8", "all", path]).returncode, 0)
+            self.assertEqual(read(path), half)
+
+    def test_an_invalid_byte_stops_one_pass_where_it_stops_two(self):
+        for codec, bad in (("cp932", b"\x85\x40"), ("euc_jp", b"\xa1\x41")):
+            head = "ガＡ\nカ".encode(codec)
+            done = zenfold_with(["-t", "utf-8", "-e", CODECS[codec], "all"], head + bad + "キ".encode(codec))
+            self.assertEqual((done.returncode, done.stdout), (1, "ｶﾞA\nｶ".encode()))
+            shown = "Shift_JIS" if codec == "cp932" else "EUC-JP"
+            self.assertEqual(done.stderr.decode(), f"zenfold-with: -: line 2, byte {len(head)}: invalid {shown}\n")
+
+
 class Rewrite(InFolder):
     def test_check_and_in_place_killed(self):
         ascii_only, utf8 = self.path("ascii", b"abc\n"), self.path("utf8", "カ\n".encode())
