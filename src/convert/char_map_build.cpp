@@ -1,7 +1,9 @@
-// Every character of CP932 or EUC-JP converted at once, each on a line of
-// its own, and the results read back as code points.
+// The characters a set names, converted at once, each on a line of its
+// own, and the results read back as code points; every other character is
+// as it is.
 #include "char_map_build.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,28 +13,33 @@ namespace zenfold::detail {
 
 namespace {
 
-// Each character of the encoding above 0x7F: its bytes.
-std::vector<std::string> characters_of(bool euc)
+// The bytes of each character the set names (a character of CP932 with
+// several byte forms in each of them): the only ones it changes.
+std::vector<std::string> named_characters(const text_converter& c)
 {
+    const conversion_tables& t = *c.tables;
+    std::vector<wchar_t> named(t.direct_chars, t.direct_chars + t.direct_count);
+    for (int k = 0; k < t.far_count; ++k)
+        named.push_back(t.far[k].c);
     std::vector<std::string> all;
-    auto add = [&](std::initializer_list<unsigned> bytes) {
-        std::string s;
-        for (unsigned b : bytes)
-            s += (char)b;
-        all.push_back(s);
-    };
-    for (unsigned lead = 0x81; lead <= 0xfe; ++lead)
-        for (unsigned trail = 0x40; trail <= 0xfe; ++trail) {
-            char32_t c = euc ? (lead >= 0xa1 && trail >= 0xa1 ? euc_0208_point((unsigned char)lead, (unsigned char)trail) : 0)
-                             : (cp932_lead((unsigned char)lead) ? cp932_pair_point((unsigned char)lead, (unsigned char)trail) : 0);
-            if (c)
-                add({lead, trail});
-            if (euc && lead >= 0xa1 && trail >= 0xa1 && euc_0212_point((unsigned char)lead, (unsigned char)trail))
-                add({0x8f, lead, trail});
-        }
-    for (unsigned b = 0xa1; b <= 0xdf; ++b)
-        euc ? add({0x8e, b}) : add({b});
+    for (wchar_t ch : named) {
+        unsigned char bytes[MAX_CHAR_BYTES];
+        int n = encode_char(c.enc, ch, bytes);
+        if (n > 0)
+            all.emplace_back(reinterpret_cast<const char*>(bytes), (std::size_t)n);
+    }
     return all;
+}
+
+// Every two-byte character as it is.
+void fill_as_they_are(char_map& map)
+{
+    for (std::size_t row = 0; row < (map.euc ? EUC_MAP_ROWS : CP932_MAP_ROWS); ++row)
+        for (unsigned second = 0; second < 256; ++second) {
+            unsigned char lead = (unsigned char)(map.euc ? 0xa1 + row : row < 0x1f ? 0x81 + row : 0xe0 + row - 0x1f);
+            map.pairs[row * 256 + second] = map.euc ? euc_0208_point(lead, (unsigned char)second)
+                                                    : cp932_pair_point(lead, (unsigned char)second);
+        }
 }
 
 // The code points of the bytes of one result, at most two; false where
@@ -59,11 +66,14 @@ int output_to_string(const text_output& out, const unsigned char* block, std::si
     return 0;
 }
 
-// The text converted by a converter like c, with line ends kept.
+// The text converted by c's set, with line ends kept, by the line loop
+// (which needs nothing prepared).
 std::string converted(const text_converter& c, const std::string& text)
 {
     text_converter copy;
-    prepare_converter(copy, c.tables, c.enc, true, nullptr);
+    copy.tables = c.tables;
+    copy.enc = c.enc;
+    copy.keep_line_ends = true;
     auto in = std::make_unique<text_input>();
     auto out = std::make_unique<text_output>();
     std::string result;
@@ -83,26 +93,20 @@ std::shared_ptr<const char_map> build_char_map(const text_converter& c)
     bool euc = c.enc.kind == encoding_kind::euc_jp;
     if (!c.tables || (!euc && !c.enc.cp932) || c.tables->zenkaku[JOINED_LINE].length > 0)
         return nullptr;
-    std::vector<std::string> characters = characters_of(euc);
+    std::vector<std::string> named = named_characters(c);
+    // The line feed parts the results: a set that names it changes ASCII.
+    if (std::find(named.begin(), named.end(), "\n") != named.end())
+        return nullptr;
     std::string text;
-    for (unsigned b = 0; b < 0x80; ++b)
-        if (b != '\n')
-            text += (char)b, text += '\n';
-    for (const std::string& s : characters)
+    for (const std::string& s : named)
         text += s, text += '\n';
     std::string result = converted(c, text);
-    // ASCII first, each as it was.
-    std::size_t at = 0;
-    for (unsigned b = 0; b < 0x80; ++b)
-        if (b != '\n') {
-            if (result.compare(at, 2, std::string{(char)b, '\n'}) != 0)
-                return nullptr;
-            at += 2;
-        }
     auto map = std::make_shared<char_map>();
     map->euc = euc;
     map->pairs.assign((euc ? EUC_MAP_ROWS : CP932_MAP_ROWS) * 256 + 1, 0);
-    for (const std::string& s : characters) {
+    fill_as_they_are(*map);
+    std::size_t at = 0;
+    for (const std::string& s : named) {
         std::size_t end = result.find('\n', at);
         if (end == std::string::npos)
             return nullptr;
@@ -110,10 +114,12 @@ std::shared_ptr<const char_map> build_char_map(const text_converter& c)
         at = end + 1;
         char32_t points[2] = {0, 0}, own[2];
         int count, own_count;
-        if (!points_of(euc, bytes, points, count) || !points_of(euc, s, own, own_count))
+        if (!points_of(euc, s, own, own_count) || own_count != 1)
+            continue; // no character: never given the map, which stops at invalid bytes
+        if (!points_of(euc, bytes, points, count))
             return nullptr;
         bool pair = s.size() == 2 && (!euc || (unsigned char)s[0] != 0x8e);
-        if (!pair) { // half-width katakana, EUC-JP's three bytes: as they were
+        if (!pair) { // ASCII, half-width katakana, EUC-JP's three bytes: as they were
             if (count != 1 || points[0] != own[0])
                 return nullptr;
             continue;
