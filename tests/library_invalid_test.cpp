@@ -1,6 +1,7 @@
 // The invalid-input policies of a converter: stop and replace against the
 // conversion of the same text with each invalid sequence swapped for a
 // byte no table names, in pieces split anywhere.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -192,6 +193,7 @@ TEST(LibraryInvalid, RandomTextInPieces)
             EXPECT_EQ(r.out, replaced);
             EXPECT_EQ(r.found.count, count);
             EXPECT_EQ(r.found.first_offset, count ? prefix.size() : 0);
+            EXPECT_EQ(r.found.first_line, count ? 1 + (unsigned long long)std::count(prefix.begin(), prefix.end(), '\n') : 0);
             outcome s = run(set, policy(k.codeset, zenfold::invalid::stop), text, pieces);
             EXPECT_EQ(s.out, run(set, policy(k.codeset, zenfold::invalid::pass), prefix).out);
             EXPECT_EQ(s.error, count ? make_error_code(zenfold::error::invalid_input) : std::error_code());

@@ -43,12 +43,14 @@ output_choice chosen;
 made_transcoder made[8];
 transcoder* active = nullptr; // the next input's, or null: no change
 
-// The stage: out's own sink and context, through a copy of out that they
-// are given, and whether it stopped at an unmappable character.
+// The stage: out's own sink, context and buffer size, through a copy of
+// out that they are given, and whether it stopped at an unmappable
+// character.
 struct stage {
     text_output* out = nullptr;
     output_sink sink = nullptr;
     void* sink_context = nullptr;
+    std::size_t capacity = 0;
     bool unmappable = false;
     int error = 0;
 } current;
@@ -148,9 +150,15 @@ void begin_transcoding(text_output& out)
     handed.fd = out.fd;
     handed.sink = out.sink;
     handed.sink_context = out.sink_context;
-    current = stage{&out, out.sink, out.sink_context, false, 0};
+    current = stage{&out, out.sink, out.sink_context, out.capacity, false, 0};
     out.sink = through_stage;
     out.sink_context = nullptr;
+    // The stage writes its own blocks, of up to 64 KiB, whatever it
+    // is given; given the output a file's buffer at a time, it is called
+    // (and writes) a sixteenth as often as by the 4096 bytes of a pipe's
+    // or a device's. A terminal's output still goes out line by line.
+    if (!out.is_terminal)
+        out.capacity = FILE_OUTPUT_BUFFER;
 }
 
 transcode_end end_transcoding(text_output& out)
@@ -165,6 +173,7 @@ transcode_end end_transcoding(text_output& out)
     }
     out.sink = current.sink;
     out.sink_context = current.sink_context;
+    out.capacity = current.capacity;
     current.out = nullptr;
     if (current.unmappable) {
         out.error = 0;

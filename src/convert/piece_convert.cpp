@@ -26,6 +26,7 @@ void start_pieces(piece_conversion& p, text_converter& c)
     p.held_n = 0;
     p.taken = 0;
     p.lines = 0;
+    p.count_lines = line_feeds_best();
     p.end_mark_last = false;
     p.found = {};
     p.stopped = false;
@@ -60,7 +61,7 @@ static bool give_valid(text_converter& c, piece_conversion& p, text_output& out,
                        std::size_t n)
 {
     p.taken += n;
-    p.lines += (std::uint64_t)std::count(s, s + n, '\n');
+    p.lines += p.count_lines(s, n);
     p.end_mark_last = !c.keep_line_ends && s[n - 1] == END_OF_FILE_MARK;
     return give(c, p, out, {reinterpret_cast<const char*>(s), n}, true);
 }

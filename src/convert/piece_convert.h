@@ -9,6 +9,7 @@
 
 #include "convert_text.h"
 #include "encoding.h"
+#include "line_count.h"
 #include "text_input.h"
 #include "text_output.h"
 
@@ -33,11 +34,13 @@ struct piece_conversion {
     std::string replacement; // written for each invalid sequence under replace
     // Under stop and replace: a character cut at the last piece's end, not
     // yet given; the input's bytes taken so far and the line feeds among
-    // them; whether the last byte given since a stop is 0x1A.
+    // them (counted by count_lines); whether the last byte given since a
+    // stop is 0x1A.
     unsigned char held[2 * MAX_CHAR_BYTES];
     std::size_t held_n = 0;
     std::uint64_t taken = 0;
     std::uint64_t lines = 0;
+    line_feed_count count_lines = line_feeds_plain;
     bool end_mark_last = false;
     invalid_found found;
     bool stopped = false; // stop found an invalid sequence: nothing more is converted

@@ -3,6 +3,8 @@
 // character at a time.
 #include "invalid_scan.h"
 
+#include <algorithm>
+
 #include "mbcs_check.h"
 #include "utf8_check.h"
 #include "valid_codes.h"
@@ -119,8 +121,11 @@ static std::size_t bytes_begun(const mbcs_state& state, bool cp932)
     return cp932 || state.lead != 0x8f ? 1 : 3 - (std::size_t)state.need;
 }
 
-// How many whole stretches from p are valid: the start of the character
-// that the last valid stretch cuts, or p where the first fails.
+// How many bytes from p the checks find valid, a stretch at a time, the
+// last one shorter (of whole blocks in UTF-8, of one block at least in
+// the others): up to the start of the character that the last valid
+// stretch cuts, or of the stretch where the check fails. The bytes after
+// are read one character at a time.
 static std::size_t valid_stretches(const encoding& enc, const unsigned char* p, std::size_t n)
 {
     static const unsigned char zeros[UTF8_BLOCK] = {};
@@ -128,12 +133,19 @@ static std::size_t valid_stretches(const encoding& enc, const unsigned char* p, 
     if (enc.kind == encoding_kind::utf8) {
         utf8_blocks_check check = utf8_blocks_best();
         bool high = false;
-        while (n - at >= STRETCH && check(p + at, STRETCH, at == 0 ? zeros : p + at - UTF8_BLOCK, high))
-            at += STRETCH - utf8_unfinished(p + at + STRETCH);
+        for (std::size_t length; (length = std::min(STRETCH, (n - at) / UTF8_BLOCK * UTF8_BLOCK)) > 0;) {
+            if (!check(p + at, length, at == 0 ? zeros : p + at - UTF8_BLOCK, high))
+                break;
+            at += length - utf8_unfinished(p + at + length);
+        }
     } else if (enc.kind == encoding_kind::euc_jp || enc.cp932) {
         mbcs_check check = enc.cp932 ? sjis_check_best() : euc_check_best();
-        for (mbcs_state state; n - at >= STRETCH && check(p + at, STRETCH, state); state = mbcs_state{})
-            at += STRETCH - bytes_begun(state, enc.cp932);
+        for (std::size_t length; (length = std::min(STRETCH, n - at)) >= MBCS_BLOCK;) {
+            mbcs_state state;
+            if (!check(p + at, length, state))
+                break;
+            at += length - bytes_begun(state, enc.cp932);
+        }
     }
     return at;
 }
