@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "code_maps.h"
+#include "encoding.h"
+#include "invalid_scan.h"
 #include "transcode.h"
 #include "transcode_support.h"
 #include "transcode_vectors.h"
@@ -145,6 +147,46 @@ TEST(transcode_vectors, each_step_takes_whole_blocks_and_stops_between_character
                 EXPECT_EQ(place.column, (std::size_t)std::count_if(before.begin() + (std::ptrdiff_t)line_start,
                                                                    before.end(),
                                                                    [](char b) { return ((unsigned char)b & 0xc0) != 0x80; }));
+            }
+        }
+    }
+}
+
+// Stopping at the first byte that is no character: what comes before it
+// written, and its offset and line those the reading for invalid input
+// gives; whole and in pieces, with the vector steps and without.
+TEST(transcode_vectors, stop_at_invalid_where_the_reading_for_invalid_input_stops)
+{
+    std::mt19937 random(20261216);
+    for (const pair_case& p : pair_cases()) {
+        if (std::string(p.from) == "UTF-8")
+            continue;
+        SCOPED_TRACE(p.from);
+        encoding enc;
+        std::string(p.from) == "CP932" ? set_shift_jis(enc) : set_euc_jp(enc);
+        for (int round = 0; round < 30; ++round) {
+            std::string text = random_text(p.units, p.rare, random, round % 3 == 0 ? 300 : 20000);
+            const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+            std::size_t valid = find_invalid(enc, bytes, text.size(), true).valid;
+            transcode_options o{p.from, p.to};
+            o.vectors = false;
+            std::string wanted = transcode_text(o, text.substr(0, valid)).out;
+            o.stop_at_invalid = true;
+            for (bool vectors : {false, true}) {
+                o.vectors = vectors;
+                std::vector<std::size_t> cuts = random_cuts(text.size(), random);
+                transcoder* t = new_transcoder(o);
+                ASSERT_NE(t, nullptr);
+                for (const auto& pieces : {std::vector<std::size_t>{}, cuts}) {
+                    transcoded got = transcode_pieces(*t, text, pieces);
+                    ASSERT_TRUE(got.out == wanted) << round << " " << vectors;
+                    EXPECT_EQ(got.end, valid < text.size() ? transcode_end::invalid : transcode_end::done);
+                    if (valid < text.size()) {
+                        EXPECT_EQ(transcoder_invalid(*t).offset, valid);
+                        EXPECT_EQ(transcoder_invalid(*t).line, 1 + std::count(text.begin(), text.begin() + valid, '\n'));
+                    }
+                }
+                free_transcoder(t);
             }
         }
     }

@@ -205,6 +205,8 @@ static bool process(const char* name)
     case prepared::convert: {
         // Line by line to a terminal, as the conversion writes it there.
         bool on_way = on_the_way && !(options.mode == with_mode::convert && output.is_terminal);
+        // On the way the transcoder stops at invalid bytes itself.
+        pieces.action = on_way ? invalid_action::pass : options.invalid;
         if (!transcode_from(enc.folder, name, on_way ? on_the_way : nullptr)) {
             fail(trouble);
             break;

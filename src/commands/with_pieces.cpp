@@ -48,6 +48,12 @@ piece_end convert_input_text(text_converter& c, piece_conversion& pieces, text_i
     transcode_end output = end_transcoding(out);
     if (output == transcode_end::unmappable)
         return piece_end::unmappable;
+    if (output == transcode_end::invalid) { // converting on the way, which stops itself
+        invalid_place place = invalid_on_the_way();
+        pieces.found = {1, place.offset, place.line};
+        pieces.stopped = true;
+        return piece_end::invalid;
+    }
     return end == piece_end::done && output == transcode_end::write_failed ? piece_end::write_failed : end;
 }
 

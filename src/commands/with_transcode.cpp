@@ -52,6 +52,7 @@ struct stage {
     void* sink_context = nullptr;
     std::size_t capacity = 0;
     bool unmappable = false;
+    bool invalid = false; // converting on the way: stopped at an invalid byte
     int error = 0;
 } current;
 text_output handed; // what out's own sink sees: its descriptor and context
@@ -68,7 +69,8 @@ int through_stage(const text_output&, const unsigned char* block, std::size_t n)
 {
     transcode_end end = transcode(*active, block, n, true, hand_on, nullptr);
     current.unmappable = end == transcode_end::unmappable;
-    return end == transcode_end::done ? 0 : current.unmappable ? EILSEQ : current.error;
+    current.invalid = end == transcode_end::invalid;
+    return end == transcode_end::done ? 0 : current.unmappable || current.invalid ? EILSEQ : current.error;
 }
 
 // The output encoding as messages name it: "UTF-8", "Shift_JIS", "EUC-JP",
@@ -126,6 +128,7 @@ bool transcode_from(const char* from, const char* name, const std::shared_ptr<co
     o.unmappable = chosen.action;
     o.replacement = chosen.replacement;
     o.map = map;
+    o.stop_at_invalid = map != nullptr; // the stop policy, which the conversion's reading no longer applies
     std::unique_ptr<transcoder, transcoder_owner> t(new_transcoder(o));
     if (!t) {
         say({name, ": cannot write text in ", from, " as ", shown_name()});
@@ -166,23 +169,26 @@ transcode_end end_transcoding(text_output& out)
     if (!active || current.out != &out)
         return out.error == 0 ? transcode_end::done : transcode_end::write_failed;
     bool flushed = flush_text_output(out);
-    if (flushed && !current.unmappable) {
+    if (flushed && !current.unmappable && !current.invalid) {
         transcode_end end = transcode(*active, nullptr, 0, false, hand_on, nullptr);
         current.unmappable = end == transcode_end::unmappable;
+        current.invalid = end == transcode_end::invalid;
         flushed = end == transcode_end::done;
     }
     out.sink = current.sink;
     out.sink_context = current.sink_context;
     out.capacity = current.capacity;
     current.out = nullptr;
-    if (current.unmappable) {
+    if (current.unmappable || current.invalid) {
         out.error = 0;
-        return transcode_end::unmappable;
+        return current.unmappable ? transcode_end::unmappable : transcode_end::invalid;
     }
     if (!flushed && out.error == 0)
         out.error = current.error;
     return flushed ? transcode_end::done : transcode_end::write_failed;
 }
+
+invalid_place invalid_on_the_way() { return transcoder_invalid(*active); }
 
 void report_unmappable(const char* name)
 {

@@ -23,7 +23,8 @@ bool writes_utf8();
 // writes UTF-8, c reads CP932 or EUC-JP, keeps line ends and stops at
 // invalid bytes, and this processor has the transcoder's vector steps, the
 // transcoder does the conversion in the same pass as the change of
-// encoding; else null: the conversion first, then the transcoder.
+// encoding, and stops at an invalid byte itself (the input read under
+// pass); else null: the conversion first, then the transcoder.
 std::shared_ptr<const zenfold::detail::char_map> map_on_the_way(const zenfold::detail::text_converter& c,
                                                                 zenfold::detail::invalid_action invalid);
 
@@ -41,10 +42,14 @@ void begin_transcoding(zenfold::detail::text_output& out);
 
 // Writes out's buffer through the stage, and what the stage held, then
 // takes the stage out. Returns transcode_end::unmappable when the stage
-// stopped at a character the output encoding cannot hold (out's error
+// stopped at a character the output encoding cannot hold, invalid where,
+// converting on the way, it stopped at a byte that is no text (out's error
 // cleared: nothing failed to write), write_failed when a write failed,
 // else done. Without a stage, leaves out as it is.
 zenfold::detail::transcode_end end_transcoding(zenfold::detail::text_output& out);
+
+// Where the stage stopped at a byte that is no text.
+zenfold::detail::invalid_place invalid_on_the_way();
 
 // Says where the last input's output stopped: "name: line 3, column 5:
 // U+2460 cannot be written in EUC-JP".

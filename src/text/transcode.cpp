@@ -70,19 +70,32 @@ std::size_t skip_bom(transcoder& t, const unsigned char* in, std::size_t n, bool
     return 0;
 }
 
+// Where the loop stopped at a byte that is no character: offset in the
+// text, its line from the line feeds given before and the first `before`
+// bytes at in (a character waiting between pieces holds none).
+void note_invalid(transcoder& t, const unsigned char* in, std::size_t before, std::uint64_t offset)
+{
+    t.invalid = {offset, 1 + t.given_lines + t.count_feeds(in, before)};
+}
+
+bool halted(const transcoder& t) { return t.stopped || t.write_error || t.invalid_stopped; }
+
 // Takes the bytes of a character cut at the end of the last piece, with
-// the bytes at in that it needs: returns how many of the n at in were
-// taken, all of them where the character is cut still.
-std::size_t finish_pending(transcoder& t, const unsigned char* in, std::size_t n, bool more)
+// the bytes at in + at that it needs (in: this piece's): returns how many
+// of the n there were taken, all of them where the character is cut still.
+std::size_t finish_pending(transcoder& t, const unsigned char* in, std::size_t at, std::size_t n, bool more)
 {
     unsigned char joined[2 * MAX_CHAR_BYTES];
     std::size_t waiting = t.pending_n;
     std::size_t taken = std::min(n, (std::size_t)MAX_CHAR_BYTES);
     std::memcpy(joined, t.pending, waiting);
-    std::memcpy(joined + waiting, in, taken);
+    std::memcpy(joined + waiting, in + at, taken);
     t.pending_n = 0;
     std::size_t used = t.loop(t, joined, waiting + taken, !more && taken == n);
-    if (used >= waiting || t.stopped || t.write_error)
+    if (t.invalid_stopped) // among the bytes that waited, or those of this piece
+        note_invalid(t, in, used < waiting ? 0 : at + used - waiting,
+                     used < waiting ? t.given - waiting + used : t.given + at + used - waiting);
+    if (used >= waiting || halted(t))
         return used >= waiting ? used - waiting : 0;
     // Fewer than MAX_CHAR_BYTES wait, so taken was all of in.
     t.pending_n = waiting + taken - used;
@@ -97,15 +110,22 @@ bool take(transcoder& t, const unsigned char* in, std::size_t n, bool more)
     if (t.bom_due)
         i = skip_bom(t, in, n, more);
     if (t.pending_n > 0 && !t.bom_due && (i < n || !more))
-        i += finish_pending(t, in + i, n - i, more);
-    if (t.stopped || t.write_error)
+        i += finish_pending(t, in, i, n - i, more);
+    if (halted(t))
         return false;
     if (i < n) {
-        i += t.loop(t, in + i, n - i, !more);
-        if (t.stopped || t.write_error)
+        std::size_t used = t.loop(t, in + i, n - i, !more);
+        if (t.invalid_stopped)
+            note_invalid(t, in, i + used, t.given + i + used);
+        i += used;
+        if (halted(t))
             return false;
         std::memcpy(t.pending, in + i, n - i);
         t.pending_n = n - i;
+    }
+    if (t.stop_invalid) {
+        t.given += n;
+        t.given_lines += t.count_feeds(in, n);
     }
     return true;
 }
@@ -116,7 +136,7 @@ transcode_end ending(const transcoder& t)
         errno = t.write_error;
         return transcode_end::write_failed;
     }
-    return t.stopped ? transcode_end::unmappable : transcode_end::done;
+    return t.stopped ? transcode_end::unmappable : t.invalid_stopped ? transcode_end::invalid : transcode_end::done;
 }
 
 } // namespace
@@ -140,6 +160,8 @@ transcoder* new_transcoder(const transcode_options& o)
     t->span = ascii_span_best();
     t->loop = loop_for(t->from, t->to);
     t->map = o.map;
+    t->stop_invalid = o.stop_at_invalid;
+    t->count_feeds = line_feeds_best();
     if (o.vectors && t->to == codec_kind::utf8)
         t->to_utf8_vector = t->from == codec_kind::cp932    ? cp932_to_utf8_avx512()
                             : t->from == codec_kind::euc_jp ? euc_to_utf8_avx512()
@@ -167,6 +189,10 @@ void restart_transcoder(transcoder& t)
     t.begun = false;
     t.bom_due = t.drop_bom;
     t.stopped = false;
+    t.invalid_stopped = false;
+    t.given = 0;
+    t.given_lines = 0;
+    t.invalid = invalid_place{};
     t.write_error = 0;
     t.found = unmappable_found{};
     t.line = 1;
@@ -179,8 +205,8 @@ void restart_transcoder(transcoder& t)
 transcode_end transcode(transcoder& t, const unsigned char* in, std::size_t n, bool more, transcode_sink sink,
                         void* context)
 {
-    if (t.stopped)
-        return transcode_end::unmappable;
+    if (t.stopped || t.invalid_stopped)
+        return ending(t);
     t.sink = sink;
     t.context = context;
     t.write_error = 0;
@@ -199,5 +225,7 @@ transcode_end transcode(transcoder& t, const unsigned char* in, std::size_t n, b
 }
 
 const unmappable_found& transcoder_unmappable(const transcoder& t) { return t.found; }
+
+const invalid_place& transcoder_invalid(const transcoder& t) { return t.invalid; }
 
 } // namespace zenfold::detail

@@ -24,6 +24,9 @@ struct transcode_options {
     unmappable_action unmappable = unmappable_action::stop;
     std::string replacement = "?";     // under replace, in the output encoding
     bool vectors = true;               // the vector steps where the processor has them (off: tests' model)
+    // A byte that is no character in the input ends the text before it
+    // (transcode_end::invalid), rather than being written as it is.
+    bool stop_at_invalid = false;
     // CP932 or EUC-JP (as map says) into UTF-8 with each character
     // converted by map on the way; null for none.
     std::shared_ptr<const char_map> map = nullptr;
@@ -51,12 +54,16 @@ void restart_transcoder(transcoder& t);
 // encoding's form of that character where it has no other. Under stop,
 // returns transcode_end::unmappable at the first character the output
 // cannot hold, what came before it written; nothing more is taken until a
-// restart. When the sink fails, returns transcode_end::write_failed (errno
-// its value): the block it refused is lost, and the text should begin again.
+// restart; with stop_at_invalid, returns transcode_end::invalid the same
+// way at the first byte that is no character. When the sink fails, returns
+// transcode_end::write_failed (errno its value): the block it refused is
+// lost, and the text should begin again.
 transcode_end transcode(transcoder& t, const unsigned char* in, std::size_t n, bool more, transcode_sink sink,
                         void* context);
 
 // What was found since the text began.
 const unmappable_found& transcoder_unmappable(const transcoder& t);
+// Where stop_at_invalid stopped the text.
+const invalid_place& transcoder_invalid(const transcoder& t);
 
 } // namespace zenfold::detail

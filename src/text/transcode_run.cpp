@@ -96,8 +96,10 @@ inline std::size_t fast_to_utf8_at(const transcoder& t, const unsigned char* in,
             i = t.to_utf8_vector(in, i, n, out, vector_limit, t.map.get());
         stop = i + 64;
     }
-    // The plain step's tables know nothing of a map: the loop takes the rest.
-    return t.map ? i : fast_to_utf8<From == cp932>(in, i, stop, n, out, limit);
+    // The plain step's tables know nothing of a map, nor of EUC-JP's bytes
+    // that are no text to the reading for invalid input: the loop takes the
+    // rest.
+    return t.map || (From == euc_jp && t.stop_invalid) ? i : fast_to_utf8<From == cp932>(in, i, stop, n, out, limit);
 }
 
 inline std::size_t fast_utf8_to_cp932_at(transcoder& t, const unsigned char* in, std::size_t i, std::size_t n,
@@ -170,6 +172,11 @@ std::size_t run(transcoder& t, const unsigned char* in, std::size_t n, bool at_e
         int used = decode<From>(t, in + i, n - i, at_end, points, count);
         if (used == 0)
             break;
+        // EUC-JP's bytes 80..A0 alone are C1 controls to the C library's
+        // iconv, but no text to the reading for invalid input.
+        if constexpr (From == euc_jp)
+            if (t.stop_invalid && used == 1 && in[i] >= 0x80)
+                points[0] = NOT_A_CHAR + in[i];
         t.column += counting;
         for (int k = 0; k < count; ++k) {
             if (out > limit) {
@@ -179,6 +186,11 @@ std::size_t run(transcoder& t, const unsigned char* in, std::size_t n, bool at_e
                 out = base;
             }
             if (is_not_a_char(points[k])) {
+                if (t.stop_invalid) {
+                    t.invalid_stopped = true;
+                    t.used = (std::size_t)(out - base);
+                    return i;
+                }
                 t.used = (std::size_t)(out - base);
                 unsigned char byte = (unsigned char)(points[k] - NOT_A_CHAR);
                 if (!put_bytes(t, &byte, 1))

@@ -11,6 +11,7 @@
 
 #include "ascii_span.h"
 #include "encoding.h"
+#include "line_count.h"
 #include "transcode_types.h"
 #include "transcode_iconv.h"
 #include "transcode_vectors.h"
@@ -56,6 +57,15 @@ struct transcoder {
     bool begun = false;   // the text's first bytes are in (and the BOM out)
     bool bom_due = false; // drop_bom, and the text's first character not yet seen
     bool stopped = false; // at an unmappable character, under stop
+    // With stop_at_invalid: the loop met a byte that is no character (it
+    // returns where it begins); the bytes and line feeds given before this
+    // call, and where it stopped.
+    bool stop_invalid = false;
+    bool invalid_stopped = false;
+    line_feed_count count_feeds = nullptr;
+    std::uint64_t given = 0;
+    std::uint64_t given_lines = 0;
+    invalid_place invalid;
     int write_error = 0;
     unmappable_found found;
     // Where the last character taken stands: its line, and its column (0

@@ -28,6 +28,13 @@ struct unmappable_found {
 // transcoding (transcode_end::write_failed).
 using transcode_sink = int (*)(void* context, const unsigned char* bytes, std::size_t n);
 
-enum class transcode_end { done, write_failed, unmappable };
+enum class transcode_end { done, write_failed, unmappable, invalid };
+
+// Where a byte that is no character in the input stopped the text: its
+// offset from the text's start, and its line (1 for the first).
+struct invalid_place {
+    std::uint64_t offset = 0;
+    std::uint64_t line = 0;
+};
 
 } // namespace zenfold::detail

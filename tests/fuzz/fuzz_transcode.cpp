@@ -1,8 +1,9 @@
 // The transcoder's vector steps against its plain loop: fuzzed bytes as
 // CP932 or EUC-JP into UTF-8 (with no map, or a map that makes some
-// characters two), or UTF-8 into CP932, under stop and html, whole and in
-// two pieces split at a fuzzed place: the same bytes and the same first
-// unmappable character either way.
+// characters two; stopping at invalid bytes or not), or UTF-8 into CP932,
+// under stop and html, whole and in two pieces split at a fuzzed place:
+// the same bytes, the same first unmappable character and the same place
+// of an invalid byte either way.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@ struct result {
     std::string out;
     transcode_end end = transcode_end::done;
     unmappable_found found;
+    invalid_place invalid;
 };
 
 result run(const transcode_options& o, const std::string& text, std::size_t cut)
@@ -38,6 +40,7 @@ result run(const transcode_options& o, const std::string& text, std::size_t cut)
     if (r.end == transcode_end::done)
         r.end = transcode(*t, p + cut, text.size() - cut, false, append, &r.out);
     r.found = transcoder_unmappable(*t);
+    r.invalid = transcoder_invalid(*t);
     free_transcoder(t);
     return r;
 }
@@ -68,7 +71,8 @@ void check(const transcode_options& model, const std::string& text, std::size_t 
     result want = run(model, text, cut), got = run(vector, text, cut);
     if (got.out != want.out || got.end != want.end || got.found.count != want.found.count ||
         got.found.code_point != want.found.code_point || got.found.line != want.found.line ||
-        got.found.column != want.found.column) {
+        got.found.column != want.found.column || got.invalid.offset != want.invalid.offset ||
+        got.invalid.line != want.invalid.line) {
         std::fprintf(stderr, "%s to %s (map %d): the vector step differs from the plain loop\n", model.from.c_str(),
                      model.to.c_str(), model.map != nullptr);
         std::abort();
@@ -91,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     o.vectors = false;
     if ((selector & 8) && selector % 3 < 2)
         o.map = maps[selector % 3];
+    o.stop_at_invalid = selector & 16;
     check(o, text, cut);
     return 0;
 }
