@@ -1,5 +1,6 @@
-// Every character of CP932 or EUC-JP converted at once, each on a line of
-// its own, and the results read back as code points.
+// Every character of CP932, EUC-JP or UTF-8 (below U+10000) converted at
+// once, each on a line of its own, and the results read back as code
+// points.
 #include "char_map_build.h"
 
 #include <string>
@@ -76,10 +77,88 @@ std::string converted(const text_converter& c, const std::string& text)
     return result;
 }
 
+// Whether the set joins pairs, or changes a character above U+FFFF (or
+// one of a surrogate pair, where wchar_t has 16 bits).
+bool beyond_a_map(const conversion_tables& t)
+{
+    if (t.zenkaku[JOINED_LINE].length > 0)
+        return true;
+    for (int line : {SINGLE_LINE, PAIR_LINE})
+        for (int p = 0; p < t.zenkaku[line].length; ++p) {
+            wchar_t c = t.zenkaku[line].text[p];
+            if (!is_direct(c) || (c >= 0xd800 && c <= 0xdfff))
+                return true;
+        }
+    return false;
+}
+
+// The result of one UTF-8 character c below U+10000, the n bytes at p, as
+// a map's word: one or two code points below U+10000, ASCII as it was.
+// False where it is none such.
+bool utf8_result(char32_t c, const unsigned char* p, std::size_t n, std::uint32_t& word)
+{
+    word = c;
+    if (c < 0x80)
+        return n == 1 && p[0] == c;
+    char32_t points[2] = {0, 0};
+    int count = 0;
+    for (std::size_t i = 0; i < n; ++count) {
+        char32_t got;
+        int used = decode_utf8_point(p + i, n - i, true, got);
+        if (count == 2 || is_not_a_char(got) || got == 0 || got >= UTF8_MAP_POINTS)
+            return false;
+        points[count] = got;
+        i += (std::size_t)used;
+    }
+    word = (std::uint32_t)points[0] | (std::uint32_t)points[1] << 16;
+    return count > 0;
+}
+
+// The map of a UTF-8 converter: every code point below U+10000 but the
+// surrogates and the line feed converted, each on a line of its own.
+std::shared_ptr<const char_map> build_utf8_map(const text_converter& c)
+{
+    if (beyond_a_map(*c.tables))
+        return nullptr;
+    std::string text;
+    text.reserve(4 * UTF8_MAP_POINTS);
+    auto listed = [](char32_t point) { return point != '\n' && (point < 0xd800 || point > 0xdfff); };
+    for (char32_t point = 0; point < UTF8_MAP_POINTS; ++point)
+        if (listed(point)) {
+            char bytes[4];
+            text.append(bytes, (std::size_t)encode_utf8_point(point, reinterpret_cast<unsigned char*>(bytes)));
+            text += '\n';
+        }
+    std::string result = converted(c, text);
+    auto map = std::make_shared<char_map>();
+    map->input = map_input::utf8;
+    map->pairs.assign(UTF8_MAP_POINTS + 1, 0);
+    map->pairs['\n'] = '\n';
+    std::size_t at = 0;
+    for (char32_t point = 0; point < UTF8_MAP_POINTS; ++point) {
+        if (!listed(point))
+            continue;
+        std::size_t end = result.find('\n', at);
+        if (end == std::string::npos)
+            return nullptr;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(result.data()) + at;
+        if (!utf8_result(point, bytes, end - at, map->pairs[point]))
+            return nullptr;
+        at = end + 1;
+    }
+    // The transcoder drops a byte order mark at the start before the map
+    // sees it: the conversion must leave it as it is.
+    if (at != result.size() || map->pairs[0xfeff] != 0xfeff)
+        return nullptr;
+    return map;
+}
+
 } // namespace
 
 std::shared_ptr<const char_map> build_char_map(const text_converter& c)
 {
+    if (c.tables && c.enc.kind == encoding_kind::utf8)
+        return build_utf8_map(c);
     bool euc = c.enc.kind == encoding_kind::euc_jp;
     if (!c.tables || (!euc && !c.enc.cp932) || c.tables->zenkaku[JOINED_LINE].length > 0)
         return nullptr;
@@ -100,7 +179,7 @@ std::shared_ptr<const char_map> build_char_map(const text_converter& c)
             at += 2;
         }
     auto map = std::make_shared<char_map>();
-    map->euc = euc;
+    map->input = euc ? map_input::euc_jp : map_input::cp932;
     map->pairs.assign((euc ? EUC_MAP_ROWS : CP932_MAP_ROWS) * 256 + 1, 0);
     for (const std::string& s : characters) {
         std::size_t end = result.find('\n', at);
