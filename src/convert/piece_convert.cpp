@@ -55,12 +55,32 @@ static bool give(text_converter& c, piece_conversion& p, text_output& out, std::
     return ok;
 }
 
+// The line feeds among the n bytes at s, counted in 16 lanes of a byte
+// (a loop the compiler makes vector compares and subtractions), summed
+// before a lane can pass 255. std::count widens each byte to a 64-bit
+// lane, which costs as much as the copy it counts for.
+static std::uint64_t count_line_feeds(const unsigned char* s, std::size_t n)
+{
+    std::uint64_t total = 0;
+    while (n >= 16) {
+        std::size_t blocks = std::min(n / 16, (std::size_t)255);
+        unsigned char lanes[16] = {};
+        for (std::size_t b = 0; b < blocks; ++b, s += 16)
+            for (int k = 0; k < 16; ++k)
+                lanes[k] = (unsigned char)(lanes[k] + (s[k] == '\n'));
+        for (unsigned char count : lanes)
+            total += count;
+        n -= blocks * 16;
+    }
+    return total + (std::uint64_t)std::count(s, s + n, '\n');
+}
+
 // Gives n valid bytes, counted.
 static bool give_valid(text_converter& c, piece_conversion& p, text_output& out, const unsigned char* s,
                        std::size_t n)
 {
     p.taken += n;
-    p.lines += (std::uint64_t)std::count(s, s + n, '\n');
+    p.lines += count_line_feeds(s, n);
     p.end_mark_last = !c.keep_line_ends && s[n - 1] == END_OF_FILE_MARK;
     return give(c, p, out, {reinterpret_cast<const char*>(s), n}, true);
 }
