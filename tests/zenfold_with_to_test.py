@@ -54,6 +54,16 @@ class Convert(InFolder):
                     model = zenfold_with(["-e", CODECS[target], "widekana"], TEXT.encode(target))
                     self.assertEqual((done.returncode, done.stdout), (0, model.stdout))
 
+    def test_files_of_each_encoding_in_turn_to_standard_output(self):
+        """Each file's output is its own, whatever the transcoder of the next."""
+        files = {codec: self.path(f"{codec}.csv", TEXT.encode(codec)) for codec in CODECS}
+        for target, name in (("utf-8", "utf-8"), ("cp932", "sjis"), ("euc_jp", "euc-jp")):
+            for order in (("utf-8", "cp932", "euc_jp", "utf-8"), ("cp932", "euc_jp", "utf-8", "cp932")):
+                with self.subTest(target=target, order=order):
+                    done = zenfold_with(["-t", name, "all", *(files[codec] for codec in order)])
+                    one = zenfold_with(["-e", CODECS[target], "all"], TEXT.encode(target)).stdout
+                    self.assertEqual((done.returncode, done.stdout), (0, one * len(order)))
+
     def test_the_seven_and_byte_order_marks(self):
         # 〜‖−¢£¬— as EUC-JP and Shift_JIS write them: the same characters.
         euc = b"\xa1\xc1\xa1\xc2\xa1\xdd\xa1\xf1\xa1\xf2\xa2\xcc\xa1\xbd"

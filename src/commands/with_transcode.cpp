@@ -150,7 +150,9 @@ bool transcode_from(const char* from, const char* name, const std::shared_ptr<co
 
 void begin_transcoding(text_output& out)
 {
-    if (!active)
+    // What an earlier input left waiting in the buffer (in the output
+    // encoding already, or passed as it was) goes out before the stage.
+    if (!active || !flush_text_output(out))
         return;
     restart_transcoder(*active);
     handed.fd = out.fd;
