@@ -25,6 +25,13 @@ zenfold::options policy(const char* codeset, zenfold::invalid i, bool keep = tru
 }
 
 const std::string FFFD = "\xEF\xBF\xBD";
+// 1000 lines of seven bytes.
+const std::string LONG_LINES = [] {
+    std::string lines;
+    for (int k = 0; k < 1000; ++k)
+        lines += "abcdef\n";
+    return lines;
+}();
 
 TEST(LibraryInvalid, Cases)
 {
@@ -38,6 +45,8 @@ TEST(LibraryInvalid, Cases)
         std::string text, out;
         unsigned long long count, offset, line;
     } cases[] = {
+        // line feeds counted over many blocks of the valid stretch before
+        {"all", "utf-8", "UTF-8", invalid::stop, true, LONG_LINES + "\xFF", LONG_LINES, 1, 7000, 1001},
         // a joined pair cut by an invalid sequence stays apart; E3 81 before 'A' is one
         {"wideall", "utf-8", "UTF-8", invalid::replace, true, "ＡＢ\nｶ\xE3\x81" "Aﾞ\xFF", "ＡＢ\nカ" + FFFD + "Ａ゛" + FFFD, 2, 10, 2},
         {"all", "utf-8", "UTF-8", invalid::stop, true, "ＡＢ\nｶ\xE3\x81" "Aﾞ\xFF", "AB\nｶ", 1, 10, 2},

@@ -129,7 +129,7 @@ TEST(transcode_vectors, each_step_takes_whole_blocks_and_stops_between_character
             const auto* in = reinterpret_cast<const unsigned char*>(text.data());
             line_place place{1, 0};
             std::size_t i = to_utf8 ? to_utf8(in, 0, text.size(), at, out.data() + 4 * text.size(), nullptr)
-                                    : to_cp932(in, 0, text.size(), at, out.data() + 4 * text.size(), &place);
+                                    : to_cp932(in, 0, text.size(), at, out.data() + 4 * text.size(), &place, nullptr);
             if (common) {
                 EXPECT_GT(i, text.size() - 2 * VECTOR_TAIL - 64);
             }

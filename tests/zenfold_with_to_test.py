@@ -54,6 +54,16 @@ class Convert(InFolder):
                     model = zenfold_with(["-e", CODECS[target], "widekana"], TEXT.encode(target))
                     self.assertEqual((done.returncode, done.stdout), (0, model.stdout))
 
+    def test_files_of_each_encoding_in_turn_to_standard_output(self):
+        """Each file's output is its own, whatever the transcoder of the next."""
+        files = {codec: self.path(f"{codec}.csv", TEXT.encode(codec)) for codec in CODECS}
+        for target, name in (("utf-8", "utf-8"), ("cp932", "sjis"), ("euc_jp", "euc-jp")):
+            for order in (("utf-8", "cp932", "euc_jp", "utf-8"), ("cp932", "euc_jp", "utf-8", "cp932")):
+                with self.subTest(target=target, order=order):
+                    done = zenfold_with(["-t", name, "all", *(files[codec] for codec in order)])
+                    one = zenfold_with(["-e", CODECS[target], "all"], TEXT.encode(target)).stdout
+                    self.assertEqual((done.returncode, done.stdout), (0, one * len(order)))
+
     def test_the_seven_and_byte_order_marks(self):
         # 〜‖−¢£¬— as EUC-JP and Shift_JIS write them: the same characters.
         euc = b"\xa1\xc1\xa1\xc2\xa1\xdd\xa1\xf1\xa1\xf2\xa2\xcc\xa1\xbd"
@@ -113,10 +123,10 @@ class Invalid(InFolder):
 
 
 class OneOrTwoPasses(InFolder):
-    """Shift_JIS and EUC-JP into UTF-8 under --invalid=stop, the default, go
-    in one pass where the processor allows (the set done by the
-    transcoder); under pass in two (the conversion, then the transcoder).
-    Both write the same."""
+    """Shift_JIS and EUC-JP into UTF-8, and UTF-8 into Shift_JIS, under
+    --invalid=stop, the default, go in one pass where the processor allows
+    (the set done by the transcoder); under pass in two (the conversion,
+    then the transcoder). Both write the same."""
 
     POOL = ("あいうアイウガパヴーー、。「」ＡＢＺａｚ０９！＃＄＠［］～￣￥　"
             "ｱｲｶﾞﾊﾟｰ｡｢ 一二漢字東京龠①Ⅱ㈱∵≒") + "abc 123 xyz\n\t~\\"
@@ -143,6 +153,38 @@ class OneOrTwoPasses(InFolder):
             self.assertEqual((check.returncode, check.stdout.decode()), (1, f"{path}\n"))
             self.assertEqual(zenfold_with(["-i", "-t", "utf-8", "all", path]).returncode, 0)
             self.assertEqual(read(path), half)
+
+    def test_utf8_into_shift_jis_one_pass_as_two(self):
+        import random as random_module
+        random = random_module.Random(1216)
+        # Without ￣ and ヴ, which all and kata2hira make ¯ and ゔ, not in Shift_JIS.
+        pool = self.POOL.replace("￣", "").replace("ヴ", "")
+        text = "".join(random.choice(pool) for _ in range(20000)).encode()
+        for set_name in ("all", "kana", "ascii", "hira2kata", "kata2hira", "widekana"):
+            with self.subTest(set=set_name):
+                one = zenfold_with(["-t", "sjis", "-e", "utf-8", set_name], text)
+                two = zenfold_with(["-t", "sjis", "-e", "utf-8", "--invalid=pass", set_name], text)
+                self.assertEqual((one.returncode, one.stderr), (0, b""))
+                self.assertEqual(one.stdout, two.stdout)
+        half = zenfold_with(["-t", "sjis", "-e", "utf-8", "all"], text).stdout
+        with_bom = zenfold_with(["-t", "sjis", "-e", "utf-8", "all"], b"\xef\xbb\xbf" + text)
+        self.assertEqual(with_bom.stdout, half)
+        path = self.path("utf8.txt", text)
+        check = zenfold_with(["--check", "-t", "sjis", "all", path])
+        self.assertEqual((check.returncode, check.stdout.decode()), (1, f"{path}\n"))
+        self.assertEqual(zenfold_with(["-i", "-t", "sjis", "all", path]).returncode, 0)
+        self.assertEqual(read(path), half)
+
+    def test_utf8_unmappable_found_where_two_passes_find_it(self):
+        """Its column counted in the converted text: ガ made ｶﾞ is two."""
+        text = "ガＡ\nｶﾞガ".encode() + "ガ".encode() * 40 + "☃x\n".encode()
+        for set_name, column in (("all", 85), ("kana", 85), ("widekana", 43)):
+            with self.subTest(set=set_name):
+                one = zenfold_with(["-t", "sjis", "-e", "utf-8", set_name], text)
+                two = zenfold_with(["-t", "sjis", "-e", "utf-8", "--invalid=pass", set_name], text)
+                self.assertEqual((one.returncode, one.stdout, one.stderr), (two.returncode, two.stdout, two.stderr))
+                self.assertEqual(one.stderr.decode(), f"zenfold-with: -: line 2, column {column}: U+2603 "
+                                                      "cannot be written in Shift_JIS\n")
 
     def test_an_invalid_byte_stops_one_pass_where_it_stops_two(self):
         for codec, bad in (("cp932", b"\x85\x40"), ("euc_jp", b"\xa1\x41")):

@@ -105,9 +105,17 @@ bool writes_utf8() { return !chosen.to || chosen.bom || std::strcmp(chosen.folde
 
 std::shared_ptr<const char_map> map_on_the_way(const text_converter& c, invalid_action invalid)
 {
-    bool steps = c.enc.kind == encoding_kind::euc_jp ? euc_to_utf8_avx512() != nullptr
-                                                     : c.enc.cp932 && cp932_to_utf8_avx512() != nullptr;
-    if (!chosen.to || !writes_utf8() || !c.keep_line_ends || invalid != invalid_action::stop || !steps)
+    if (!chosen.to || !c.keep_line_ends || invalid != invalid_action::stop)
+        return nullptr;
+    // Where the transcoder's vector step takes the map: into UTF-8 from
+    // CP932 and EUC-JP, and from UTF-8 into CP932.
+    bool steps = false;
+    if (writes_utf8())
+        steps = c.enc.kind == encoding_kind::euc_jp ? euc_to_utf8_avx512() != nullptr
+                                                    : c.enc.cp932 && cp932_to_utf8_avx512() != nullptr;
+    else if (c.enc.kind == encoding_kind::utf8 && std::strcmp(chosen.folder, "cp932") == 0)
+        steps = utf8_to_cp932_avx512() != nullptr;
+    if (!steps)
         return nullptr;
     return build_char_map(c);
 }
@@ -147,13 +155,15 @@ bool transcode_from(const char* from, const char* name, const std::shared_ptr<co
 
 void begin_transcoding(text_output& out)
 {
-    if (!active)
+    // What an earlier input left waiting in the buffer (in the output
+    // encoding already, or passed as it was) goes out before the stage.
+    if (!active || !flush_text_output(out))
         return;
     restart_transcoder(*active);
     handed.fd = out.fd;
     handed.sink = out.sink;
     handed.sink_context = out.sink_context;
-    current = stage{&out, out.sink, out.sink_context, out.capacity, false, 0};
+    current = stage{&out, out.sink, out.sink_context, out.capacity};
     out.sink = through_stage;
     out.sink_context = nullptr;
     // The stage writes its own blocks, of up to 64 KiB, whatever it

@@ -20,11 +20,12 @@ bool choose_output_encoding(const char* to, zenfold::detail::unmappable_action a
 bool writes_utf8();
 
 // The map of c's set for converting on the way (char_map.h): where -t
-// writes UTF-8, c reads CP932 or EUC-JP, keeps line ends and stops at
-// invalid bytes, and this processor has the transcoder's vector steps, the
-// transcoder does the conversion in the same pass as the change of
-// encoding, and stops at an invalid byte itself (the input read under
-// pass); else null: the conversion first, then the transcoder.
+// writes UTF-8 and c reads CP932 or EUC-JP, or -t writes Shift_JIS (CP932)
+// and c reads UTF-8, c keeps line ends and stops at invalid bytes, and this
+// processor has the transcoder's vector step for the pair, the transcoder
+// does the conversion in the same pass as the change of encoding, and
+// stops at an invalid byte itself (the input read under pass); else null:
+// the conversion first, then the transcoder.
 std::shared_ptr<const zenfold::detail::char_map> map_on_the_way(const zenfold::detail::text_converter& c,
                                                                 zenfold::detail::invalid_action invalid);
 

@@ -1,6 +1,6 @@
 // The characters a set names, converted at once, each on a line of its
-// own, and the results read back as code points; every other character is
-// as it is.
+// own, and the results read back as code points; every other character of
+// CP932, EUC-JP or UTF-8 (below U+10000) is as it is.
 #include "char_map_build.h"
 
 #include <algorithm>
@@ -31,14 +31,23 @@ std::vector<std::string> named_characters(const text_converter& c)
     return all;
 }
 
-// Every two-byte character as it is.
+// Every two-byte character of CP932 or EUC-JP, or every code point below
+// U+10000 but the surrogates, as it is.
 void fill_as_they_are(char_map& map)
 {
-    for (std::size_t row = 0; row < (map.euc ? EUC_MAP_ROWS : CP932_MAP_ROWS); ++row)
+    if (map.input == map_input::utf8) {
+        map.pairs.assign(UTF8_MAP_POINTS + 1, 0);
+        for (char32_t c = 0; c < UTF8_MAP_POINTS; ++c)
+            map.pairs[c] = c < 0xd800 || c > 0xdfff ? c : 0;
+        return;
+    }
+    bool euc = map.input == map_input::euc_jp;
+    map.pairs.assign((euc ? EUC_MAP_ROWS : CP932_MAP_ROWS) * 256 + 1, 0);
+    for (std::size_t row = 0; row < (euc ? EUC_MAP_ROWS : CP932_MAP_ROWS); ++row)
         for (unsigned second = 0; second < 256; ++second) {
-            unsigned char lead = (unsigned char)(map.euc ? 0xa1 + row : row < 0x1f ? 0x81 + row : 0xe0 + row - 0x1f);
-            map.pairs[row * 256 + second] = map.euc ? euc_0208_point(lead, (unsigned char)second)
-                                                    : cp932_pair_point(lead, (unsigned char)second);
+            unsigned char lead = (unsigned char)(euc ? 0xa1 + row : row < 0x1f ? 0x81 + row : 0xe0 + row - 0x1f);
+            map.pairs[row * 256 + second] = euc ? euc_0208_point(lead, (unsigned char)second)
+                                                : cp932_pair_point(lead, (unsigned char)second);
         }
 }
 
@@ -86,12 +95,81 @@ std::string converted(const text_converter& c, const std::string& text)
     return result;
 }
 
+// Whether the set joins pairs, or changes a character above U+FFFF (or
+// one of a surrogate pair, where wchar_t has 16 bits).
+bool beyond_a_map(const conversion_tables& t)
+{
+    if (t.zenkaku[JOINED_LINE].length > 0)
+        return true;
+    for (int line : {SINGLE_LINE, PAIR_LINE})
+        for (int p = 0; p < t.zenkaku[line].length; ++p) {
+            wchar_t c = t.zenkaku[line].text[p];
+            if (!is_direct(c) || (c >= 0xd800 && c <= 0xdfff))
+                return true;
+        }
+    return false;
+}
+
+// The result of one UTF-8 character c below U+10000, the n bytes at p, as
+// a map's word: one or two code points below U+10000, ASCII as it was.
+// False where it is none such.
+bool utf8_result(char32_t c, const unsigned char* p, std::size_t n, std::uint32_t& word)
+{
+    word = c;
+    if (c < 0x80)
+        return n == 1 && p[0] == c;
+    char32_t points[2] = {0, 0};
+    int count = 0;
+    for (std::size_t i = 0; i < n; ++count) {
+        char32_t got;
+        int used = decode_utf8_point(p + i, n - i, true, got);
+        if (count == 2 || is_not_a_char(got) || got == 0 || got >= UTF8_MAP_POINTS)
+            return false;
+        points[count] = got;
+        i += (std::size_t)used;
+    }
+    word = (std::uint32_t)points[0] | (std::uint32_t)points[1] << 16;
+    return count > 0;
+}
+
+// One named character s of CP932 or EUC-JP and its result's bytes into
+// the map; false where the map cannot hold what the set makes of it.
+bool put_two_byte(char_map& map, const std::string& s, const std::string& bytes)
+{
+    bool euc = map.input == map_input::euc_jp;
+    char32_t points[2] = {0, 0}, own[2];
+    int count, own_count;
+    if (!points_of(euc, s, own, own_count) || own_count != 1)
+        return true; // no character: never given the map, which stops at invalid bytes
+    if (!points_of(euc, bytes, points, count))
+        return false;
+    bool pair = s.size() == 2 && (!euc || (unsigned char)s[0] != 0x8e);
+    if (!pair) // ASCII, half-width katakana, EUC-JP's three bytes: as they were
+        return count == 1 && points[0] == own[0];
+    map.pairs[map_row(euc, (unsigned char)s[0]) * 256 + (unsigned char)s[1]] =
+        (std::uint32_t)points[0] | (std::uint32_t)(count == 2 ? points[1] : 0) << 16;
+    return true;
+}
+
+// The same for a named character of UTF-8.
+bool put_utf8(char_map& map, const std::string& s, const std::string& bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    char32_t own;
+    if (decode_utf8_point(p, s.size(), true, own) != (int)s.size() || is_not_a_char(own) || own >= UTF8_MAP_POINTS)
+        return true;
+    // The transcoder drops a byte order mark at the start before the map
+    // sees it: the conversion must leave it as it is.
+    const auto* r = reinterpret_cast<const unsigned char*>(bytes.data());
+    return utf8_result(own, r, bytes.size(), map.pairs[own]) && (own != 0xfeff || map.pairs[own] == 0xfeff);
+}
+
 } // namespace
 
 std::shared_ptr<const char_map> build_char_map(const text_converter& c)
 {
-    bool euc = c.enc.kind == encoding_kind::euc_jp;
-    if (!c.tables || (!euc && !c.enc.cp932) || c.tables->zenkaku[JOINED_LINE].length > 0)
+    bool utf8 = c.enc.kind == encoding_kind::utf8, euc = c.enc.kind == encoding_kind::euc_jp;
+    if (!c.tables || (!utf8 && !euc && !c.enc.cp932) || beyond_a_map(*c.tables))
         return nullptr;
     std::vector<std::string> named = named_characters(c);
     // The line feed parts the results: a set that names it changes ASCII.
@@ -102,8 +180,7 @@ std::shared_ptr<const char_map> build_char_map(const text_converter& c)
         text += s, text += '\n';
     std::string result = converted(c, text);
     auto map = std::make_shared<char_map>();
-    map->euc = euc;
-    map->pairs.assign((euc ? EUC_MAP_ROWS : CP932_MAP_ROWS) * 256 + 1, 0);
+    map->input = utf8 ? map_input::utf8 : euc ? map_input::euc_jp : map_input::cp932;
     fill_as_they_are(*map);
     std::size_t at = 0;
     for (const std::string& s : named) {
@@ -112,20 +189,8 @@ std::shared_ptr<const char_map> build_char_map(const text_converter& c)
             return nullptr;
         std::string bytes = result.substr(at, end - at);
         at = end + 1;
-        char32_t points[2] = {0, 0}, own[2];
-        int count, own_count;
-        if (!points_of(euc, s, own, own_count) || own_count != 1)
-            continue; // no character: never given the map, which stops at invalid bytes
-        if (!points_of(euc, bytes, points, count))
+        if (!(utf8 ? put_utf8(*map, s, bytes) : put_two_byte(*map, s, bytes)))
             return nullptr;
-        bool pair = s.size() == 2 && (!euc || (unsigned char)s[0] != 0x8e);
-        if (!pair) { // ASCII, half-width katakana, EUC-JP's three bytes: as they were
-            if (count != 1 || points[0] != own[0])
-                return nullptr;
-            continue;
-        }
-        map->pairs[map_row(euc, (unsigned char)s[0]) * 256 + (unsigned char)s[1]] =
-            (std::uint32_t)points[0] | (std::uint32_t)(count == 2 ? points[1] : 0) << 16;
     }
     return at == result.size() ? map : nullptr;
 }

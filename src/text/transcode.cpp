@@ -139,6 +139,20 @@ transcode_end ending(const transcoder& t)
     return t.stopped ? transcode_end::unmappable : t.invalid_stopped ? transcode_end::invalid : transcode_end::done;
 }
 
+// Whether a map's transcoder may go from one codec to the other.
+bool mapped_pair(const char_map& map, codec_kind from, codec_kind to)
+{
+    switch (map.input) {
+    case map_input::cp932:
+        return from == codec_kind::cp932 && to == codec_kind::utf8;
+    case map_input::euc_jp:
+        return from == codec_kind::euc_jp && to == codec_kind::utf8;
+    case map_input::utf8:
+        break;
+    }
+    return from == codec_kind::utf8 && (to == codec_kind::cp932 || to == codec_kind::euc_jp);
+}
+
 } // namespace
 
 transcoder* new_transcoder(const transcode_options& o)
@@ -147,8 +161,7 @@ transcoder* new_transcoder(const transcode_options& o)
     t->bom_out = names_utf8_bom(o.to);
     bool known = choose_codec(o.from, true, t->from, t->decoder) &&
                  choose_codec(t->bom_out ? "UTF-8" : o.to, false, t->to, t->encoder);
-    codec_kind mapped_from = o.map && o.map->euc ? codec_kind::euc_jp : codec_kind::cp932;
-    if (!known || (o.map && (t->from != mapped_from || t->to != codec_kind::utf8))) {
+    if (!known || (o.map && !mapped_pair(*o.map, t->from, t->to))) {
         close_iconv(t->decoder);
         close_iconv(t->encoder);
         errno = EINVAL;
@@ -168,6 +181,8 @@ transcoder* new_transcoder(const transcode_options& o)
                                                             : nullptr;
     if (o.vectors && t->from == codec_kind::utf8 && t->to == codec_kind::cp932)
         t->to_cp932_vector = utf8_to_cp932_avx512();
+    if (t->to_cp932_vector && o.map)
+        t->cp932_mapped = cp932_bytes_of(*o.map);
     t->staging.reset(new unsigned char[STAGING_SIZE]);
     restart_transcoder(*t);
     return t.release();

@@ -27,14 +27,16 @@ struct transcode_options {
     // A byte that is no character in the input ends the text before it
     // (transcode_end::invalid), rather than being written as it is.
     bool stop_at_invalid = false;
-    // CP932 or EUC-JP (as map says) into UTF-8 with each character
-    // converted by map on the way; null for none.
+    // CP932 or EUC-JP (as map says) into UTF-8, or UTF-8 into CP932 or
+    // EUC-JP, with each character converted by map on the way; null for
+    // none. A character the map makes two counts as two for the line and
+    // column of an unmappable one, as in the converted text.
     std::shared_ptr<const char_map> map = nullptr;
 };
 
 // A new transcoder, or null (errno EINVAL) for a codeset it does not know,
-// or a pair it cannot transcode (with a map: any but the map's encoding
-// into UTF-8). Throws std::bad_alloc.
+// or a pair it cannot transcode (with a map: any but CP932 or EUC-JP, as
+// the map's, into UTF-8, and UTF-8 into CP932 or EUC-JP). Throws std::bad_alloc.
 transcoder* new_transcoder(const transcode_options& o);
 void free_transcoder(transcoder* t);
 

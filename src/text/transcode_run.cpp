@@ -22,7 +22,7 @@ inline int decode(transcoder& t, const unsigned char* p, std::size_t n, bool at_
                   char32_t (&points)[ICONV_POINTS], int& count)
 {
     count = 1;
-    if constexpr (From == cp932 || From == euc_jp) {
+    if constexpr (From == cp932 || From == euc_jp || From == utf8) {
         if (t.map) {
             char32_t mapped[2];
             int used = decode_mapped(*t.map, p, n, at_end, mapped, count);
@@ -110,9 +110,13 @@ inline std::size_t fast_utf8_to_cp932_at(transcoder& t, const unsigned char* in,
     std::size_t stop = n;
     if (t.to_cp932_vector) {
         if (out <= vector_limit)
-            i = t.to_cp932_vector(in, i, n, out, vector_limit, counting ? &place : nullptr);
+            i = t.to_cp932_vector(in, i, n, out, vector_limit, counting ? &place : nullptr,
+                                  t.map ? t.cp932_mapped.data() : nullptr);
         stop = i + 64;
     }
+    // The plain step's tables know nothing of a map: the loop takes the rest.
+    if (t.map)
+        stop = i;
     i = counting ? fast_utf8_to_cp932<true>(in, i, stop, n, out, limit, place)
                  : fast_utf8_to_cp932<false>(in, i, stop, n, out, limit, place);
     t.line = place.line;
@@ -179,6 +183,9 @@ std::size_t run(transcoder& t, const unsigned char* in, std::size_t n, bool at_e
                 points[0] = NOT_A_CHAR + in[i];
         t.column += counting;
         for (int k = 0; k < count; ++k) {
+            // A UTF-8 character a map makes two is two in the converted text.
+            if constexpr (From == utf8)
+                t.column += counting && k > 0;
             if (out > limit) {
                 t.used = (std::size_t)(out - base);
                 if (!flush_staging(t))

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ascii_span.h"
 #include "encoding.h"
@@ -48,6 +49,9 @@ struct transcoder {
     // The vector step of the pair, where the processor has one.
     to_utf8_step to_utf8_vector = nullptr;
     utf8_to_cp932_step to_cp932_vector = nullptr;
+    // With a map and to_cp932_vector: each code point's result in CP932 for
+    // it (cp932_bytes_of).
+    std::vector<std::uint32_t> cp932_mapped;
 
     std::unique_ptr<unsigned char[]> staging;
     std::size_t used = 0;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "char_map.h"
 #include "transcode_fast.h"
@@ -27,9 +28,12 @@ inline constexpr std::size_t VECTOR_ROOM = 256;
 using to_utf8_step = std::size_t (*)(const unsigned char* in, std::size_t i, std::size_t n, unsigned char*& out,
                                      const unsigned char* limit, const char_map* map);
 // UTF-8 from in + i into CP932 at out, counting the lines and columns of
-// what it takes in place where place is not null.
+// what it takes in place where place is not null; each character converted
+// on the way where mapped is not null: its char_map's cp932_bytes_of,
+// whose results of two characters count two columns.
 using utf8_to_cp932_step = std::size_t (*)(const unsigned char* in, std::size_t i, std::size_t n,
-                                           unsigned char*& out, const unsigned char* limit, line_place* place);
+                                           unsigned char*& out, const unsigned char* limit, line_place* place,
+                                           const std::uint32_t* mapped);
 
 // The AVX-512 steps, or null where this build or processor has none.
 to_utf8_step cp932_to_utf8_avx512();

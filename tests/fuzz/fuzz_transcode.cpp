@@ -50,7 +50,7 @@ result run(const transcode_options& o, const std::string& text, std::size_t cut)
 std::shared_ptr<const char_map> odd_map(bool euc)
 {
     auto map = std::make_shared<char_map>();
-    map->euc = euc;
+    map->input = euc ? map_input::euc_jp : map_input::cp932;
     std::size_t rows = euc ? EUC_MAP_ROWS : CP932_MAP_ROWS;
     map->pairs.assign(rows * 256 + 1, 0);
     for (std::size_t row = 0; row < rows; ++row)
