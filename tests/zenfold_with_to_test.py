@@ -123,76 +123,87 @@ class Invalid(InFolder):
 
 
 class OneOrTwoPasses(InFolder):
-    """Shift_JIS and EUC-JP into UTF-8, and UTF-8 into Shift_JIS, under
-    --invalid=stop, the default, go in one pass where the processor allows
-    (the set done by the transcoder); under pass in two (the conversion,
-    then the transcoder). Both write the same."""
+    """A regular file of 4 MiB or more, Shift_JIS or EUC-JP into UTF-8 or
+    UTF-8 into Shift_JIS, under --invalid=stop, the default, goes in one
+    pass where the processor allows (the set done by the transcoder); under
+    pass, and a smaller file, in two (the conversion, then the transcoder).
+    Both write the same."""
 
+    LARGE = 4 << 20  # from where one pass is taken
     POOL = ("あいうアイウガパヴーー、。「」ＡＢＺａｚ０９！＃＄＠［］～￣￥　"
             "ｱｲｶﾞﾊﾟｰ｡｢ 一二漢字東京龠①Ⅱ㈱∵≒") + "abc 123 xyz\n\t~\\"
+    SETS = ("all", "kana", "ascii", "hira2kata", "kata2hira", "widekana")
 
-    def random_text(self, random, size=20000):
-        return "".join(random.choice(self.POOL) for _ in range(size))
+    def large(self, name, data, tail=b""):
+        """A file of data repeated to LARGE bytes and more, then tail."""
+        return self.path(name, data * (self.LARGE // len(data) + 1) + tail)
+
+    def random_text(self, seed, pool=POOL):
+        import random as random_module
+        random = random_module.Random(seed)
+        return "".join(random.choice(pool) for _ in range(20000))
+
+    def assert_one_as_two(self, args, path):
+        one = zenfold_with([*args, path])
+        two = zenfold_with([*args[:-1], "--invalid=pass", args[-1], path])
+        self.assertEqual((one.returncode, one.stderr), (two.returncode, two.stderr))
+        self.assertTrue(one.stdout == two.stdout)
+        return one
 
     def test_one_pass_as_two(self):
-        import random as random_module
-        random = random_module.Random(1215)
         for codec in ("cp932", "euc_jp"):
-            text = self.random_text(random).encode(codec, errors="ignore")
-            for set_name in ("all", "kana", "ascii", "hira2kata", "kata2hira", "widekana"):
+            path = self.large(f"{codec}.txt", self.random_text(1215).encode(codec, errors="ignore"))
+            for set_name in self.SETS:
                 with self.subTest(codec=codec, set=set_name):
-                    one = zenfold_with(["-t", "utf-8", "-e", CODECS[codec], set_name], text)
-                    two = zenfold_with(["-t", "utf-8", "-e", CODECS[codec], "--invalid=pass", set_name], text)
-                    self.assertEqual((one.returncode, one.stderr), (0, b""))
-                    self.assertEqual(one.stdout, two.stdout)
-            half = zenfold_with(["-t", "utf-8", "-e", CODECS[codec], "all"], text).stdout
-            bom = zenfold_with(["-t", "utf-8-bom", "-e", CODECS[codec], "all"], text)
-            self.assertEqual(bom.stdout, b"\xef\xbb\xbf" + half)
-            path = self.path(f"{codec}.txt", text)
+                    self.assert_one_as_two(["-t", "utf-8", "-e", CODECS[codec], set_name], path)
+            half = zenfold_with(["-t", "utf-8", "-e", CODECS[codec], "all", path]).stdout
+            bom = zenfold_with(["-t", "utf-8-bom", "-e", CODECS[codec], "all", path])
+            self.assertTrue(bom.stdout == b"\xef\xbb\xbf" + half)
             check = zenfold_with(["--check", "-t", "utf-8", "all", path])
             self.assertEqual((check.returncode, check.stdout.decode()), (1, f"{path}\n"))
             self.assertEqual(zenfold_with(["-i", "-t", "utf-8", "all", path]).returncode, 0)
-            self.assertEqual(read(path), half)
+            self.assertTrue(read(path) == half)
 
     def test_utf8_into_shift_jis_one_pass_as_two(self):
-        import random as random_module
-        random = random_module.Random(1216)
         # Without ￣ and ヴ, which all and kata2hira make ¯ and ゔ, not in Shift_JIS.
-        pool = self.POOL.replace("￣", "").replace("ヴ", "")
-        text = "".join(random.choice(pool) for _ in range(20000)).encode()
-        for set_name in ("all", "kana", "ascii", "hira2kata", "kata2hira", "widekana"):
+        text = self.random_text(1216, self.POOL.replace("￣", "").replace("ヴ", "")).encode()
+        path = self.large("utf8.txt", text)
+        for set_name in self.SETS:
             with self.subTest(set=set_name):
-                one = zenfold_with(["-t", "sjis", "-e", "utf-8", set_name], text)
-                two = zenfold_with(["-t", "sjis", "-e", "utf-8", "--invalid=pass", set_name], text)
-                self.assertEqual((one.returncode, one.stderr), (0, b""))
-                self.assertEqual(one.stdout, two.stdout)
-        half = zenfold_with(["-t", "sjis", "-e", "utf-8", "all"], text).stdout
-        with_bom = zenfold_with(["-t", "sjis", "-e", "utf-8", "all"], b"\xef\xbb\xbf" + text)
-        self.assertEqual(with_bom.stdout, half)
-        path = self.path("utf8.txt", text)
+                self.assert_one_as_two(["-t", "sjis", "-e", "utf-8", set_name], path)
+        half = zenfold_with(["-t", "sjis", "-e", "utf-8", "all", path]).stdout
+        with_bom = self.path("bom.txt", b"\xef\xbb\xbf" + read(path))
+        self.assertTrue(zenfold_with(["-t", "sjis", "-e", "utf-8", "all", with_bom]).stdout == half)
         check = zenfold_with(["--check", "-t", "sjis", "all", path])
         self.assertEqual((check.returncode, check.stdout.decode()), (1, f"{path}\n"))
         self.assertEqual(zenfold_with(["-i", "-t", "sjis", "all", path]).returncode, 0)
-        self.assertEqual(read(path), half)
+        self.assertTrue(read(path) == half)
 
     def test_utf8_unmappable_found_where_two_passes_find_it(self):
         """Its column counted in the converted text: ガ made ｶﾞ is two."""
-        text = "ガＡ\nｶﾞガ".encode() + "ガ".encode() * 40 + "☃x\n".encode()
+        tail = "ガＡ\nｶﾞガ".encode() + "ガ".encode() * 40 + "☃x\n".encode()
+        path = self.large("utf8.txt", "ガ漢字\n".encode(), tail)
+        lines = read(path).count(b"\n")
         for set_name, column in (("all", 85), ("kana", 85), ("widekana", 43)):
             with self.subTest(set=set_name):
-                one = zenfold_with(["-t", "sjis", "-e", "utf-8", set_name], text)
-                two = zenfold_with(["-t", "sjis", "-e", "utf-8", "--invalid=pass", set_name], text)
-                self.assertEqual((one.returncode, one.stdout, one.stderr), (two.returncode, two.stdout, two.stderr))
-                self.assertEqual(one.stderr.decode(), f"zenfold-with: -: line 2, column {column}: U+2603 "
-                                                      "cannot be written in Shift_JIS\n")
+                one = self.assert_one_as_two(["-t", "sjis", "-e", "utf-8", set_name], path)
+                self.assertEqual(one.stderr.decode(), f"zenfold-with: {path}: line {lines}, column {column}: "
+                                                      "U+2603 cannot be written in Shift_JIS\n")
 
     def test_an_invalid_byte_stops_one_pass_where_it_stops_two(self):
+        """What comes before it written, as two passes write it."""
         for codec, bad in (("cp932", b"\x85\x40"), ("euc_jp", b"\xa1\x41")):
-            head = "ガＡ\nカ".encode(codec)
-            done = zenfold_with(["-t", "utf-8", "-e", CODECS[codec], "all"], head + bad + "キ".encode(codec))
-            self.assertEqual((done.returncode, done.stdout), (1, "ｶﾞA\nｶ".encode()))
-            shown = "Shift_JIS" if codec == "cp932" else "EUC-JP"
-            self.assertEqual(done.stderr.decode(), f"zenfold-with: -: line 2, byte {len(head)}: invalid {shown}\n")
+            with self.subTest(codec=codec):
+                before = self.large(f"{codec}.txt", "ガ漢字\n".encode(codec), "ガＡ\nカ".encode(codec))
+                size, lines = len(read(before)), read(before).count(b"\n") + 1
+                path = self.path(f"bad-{codec}.txt", read(before) + bad + "キ".encode(codec))
+                done = zenfold_with(["-t", "utf-8", "-e", CODECS[codec], "all", path])
+                two = zenfold_with(["-t", "utf-8", "-e", CODECS[codec], "--invalid=pass", "all", before])
+                self.assertEqual(done.returncode, 1)
+                self.assertTrue(done.stdout == two.stdout)
+                shown = "Shift_JIS" if codec == "cp932" else "EUC-JP"
+                self.assertEqual(done.stderr.decode(), f"zenfold-with: {path}: line {lines}, byte {size}: "
+                                                       f"invalid {shown}\n")
 
 
 class Rewrite(InFolder):

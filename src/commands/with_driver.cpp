@@ -37,9 +37,8 @@ static text_input input;
 static text_output output;    // standard output
 static text_output rewritten; // the temporary file of -i, or nothing but a comparison for --check
 static text_converter converter;
-// Where the transcoder converts on the way: the map of converter's set,
-// and a converter that copies, which takes converter's place.
-static std::shared_ptr<const char_map> on_the_way;
+// Where the transcoder converts on the way, a converter that copies takes
+// converter's place.
 static text_converter copier;
 static piece_conversion pieces; // under --invalid stop and replace
 
@@ -69,7 +68,6 @@ static bool use_tables(const text_encoding_choice& enc, const char* prefix)
         return false;
     }
     prepare_converter(converter, tables, enc.enc, keep_line_ends, kernel_setting());
-    on_the_way = map_on_the_way(converter, options.invalid);
     copier.enc = enc.enc;
     copier.keep_line_ends = true;
     pieces.action = options.invalid;
@@ -204,7 +202,10 @@ static bool process(const char* name)
     switch (prepare_input(name, enc)) {
     case prepared::convert: {
         // Line by line to a terminal, as the conversion writes it there.
-        bool on_way = on_the_way && !(options.mode == with_mode::convert && output.is_terminal);
+        std::shared_ptr<const char_map> on_the_way;
+        if (!(options.mode == with_mode::convert && output.is_terminal))
+            on_the_way = map_on_the_way(converter, options.invalid, input);
+        bool on_way = on_the_way != nullptr;
         // On the way the transcoder stops at invalid bytes itself.
         pieces.action = on_way ? invalid_action::pass : options.invalid;
         if (!transcode_from(enc.folder, name, on_way ? on_the_way : nullptr)) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "char_map_build.h"
 #include "codeset_names.h"
@@ -103,10 +104,19 @@ bool choose_output_encoding(const char* to, unmappable_action action, const char
 
 bool writes_utf8() { return !chosen.to || chosen.bom || std::strcmp(chosen.folder, "utf-8") == 0; }
 
-std::shared_ptr<const char_map> map_on_the_way(const text_converter& c, invalid_action invalid)
+std::shared_ptr<const char_map> map_on_the_way(const text_converter& c, invalid_action invalid, const text_input& in)
 {
-    if (!chosen.to || !c.keep_line_ends || invalid != invalid_action::stop)
+    // Made once for the set, the map costs a few milliseconds: what a
+    // regular file of a few MiB saves by the one pass. Smaller files and
+    // streams of unknown length take the two passes.
+    struct stat st;
+    bool large = fstat(in.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= ON_THE_WAY_SIZE;
+    if (!chosen.to || !c.keep_line_ends || invalid != invalid_action::stop || !large)
         return nullptr;
+    static std::shared_ptr<const char_map> made_map;
+    static const conversion_tables* made_for = nullptr;
+    if (made_for == c.tables.get() && made_map)
+        return made_map;
     // Where the transcoder's vector step takes the map: into UTF-8 from
     // CP932 and EUC-JP, and from UTF-8 into CP932.
     bool steps = false;
@@ -117,7 +127,9 @@ std::shared_ptr<const char_map> map_on_the_way(const text_converter& c, invalid_
         steps = utf8_to_cp932_avx512() != nullptr;
     if (!steps)
         return nullptr;
-    return build_char_map(c);
+    made_map = build_char_map(c);
+    made_for = c.tables.get();
+    return made_map;
 }
 
 bool transcode_from(const char* from, const char* name, const std::shared_ptr<const char_map>& map)

@@ -7,6 +7,7 @@
 #include "char_map.h"
 #include "convert_text.h"
 #include "piece_convert.h"
+#include "text_input.h"
 #include "text_output.h"
 #include "transcode.h"
 
@@ -25,9 +26,13 @@ bool writes_utf8();
 // processor has the transcoder's vector step for the pair, the transcoder
 // does the conversion in the same pass as the change of encoding, and
 // stops at an invalid byte itself (the input read under pass); else null:
-// the conversion first, then the transcoder.
+// the conversion first, then the transcoder. Only for in a regular file of
+// ON_THE_WAY_SIZE bytes or more: the map, made once for a set, costs what
+// the one pass saves on a few MiB.
+inline constexpr long long ON_THE_WAY_SIZE = 4 << 20;
 std::shared_ptr<const zenfold::detail::char_map> map_on_the_way(const zenfold::detail::text_converter& c,
-                                                                zenfold::detail::invalid_action invalid);
+                                                                zenfold::detail::invalid_action invalid,
+                                                                const zenfold::detail::text_input& in);
 
 // Makes the next input's output change from the encoding of the set folder
 // name from ("cp932"), converted on the way by map where it is not null;
