@@ -30,15 +30,8 @@ for p in "${packages[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); d
 if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
-base=$data/man-60m
-if [ ! -s "$base.eucjp" ]; then
-  find /usr/share/man/ja -name '*.gz' | sort | xargs zcat > "$data/man.txt"
-  : > "$base.txt"
-  while [ "$(stat -c %s "$base.txt")" -lt 60000000 ]; do cat "$data/man.txt" >> "$base.txt"; done
-  iconv -c -f UTF-8 -t CP932 "$base.txt" > "$base.cp932" || true
-  iconv -f CP932 -t UTF-8 "$base.cp932" > "$base.utf8"
-  iconv -c -f UTF-8 -t EUC-JP "$base.utf8" > "$base.eucjp" || true
-fi
+. bench/man_data.sh
+base=$root/$base
 [ -d "$build" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZENFOLD_TESTS=OFF >/dev/null
 cmake --build "$build" -j2 --target zenfold_with >/dev/null
 with=$(cd "$build" && pwd)/zenfold-with

@@ -17,15 +17,7 @@ build=${ZENFOLD_BENCH_BUILD:-build-bench}
 mkdir -p "$data"
 dpkg -s manpages-ja >/dev/null 2>&1 ||
   { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq manpages-ja >/dev/null; }
-base=$data/man-60m
-if [ ! -s "$base.eucjp" ]; then
-  find /usr/share/man/ja -name '*.gz' | sort | xargs zcat > "$data/man.txt"
-  : > "$base.txt"
-  while [ "$(stat -L -c %s "$base.txt")" -lt 60000000 ]; do cat "$data/man.txt" >> "$base.txt"; done
-  iconv -c -f UTF-8 -t CP932 "$base.txt" > "$base.cp932" || true
-  iconv -f CP932 -t UTF-8 "$base.cp932" > "$base.utf8"
-  iconv -c -f UTF-8 -t EUC-JP "$base.utf8" > "$base.eucjp" || true
-fi
+. bench/man_data.sh
 [ -d "$build" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZENFOLD_TESTS=OFF >/dev/null
 cmake --build "$build" -j2 --target transcode_speed >/dev/null
 echo "commit $(git rev-parse --short HEAD)"

@@ -22,6 +22,25 @@ namespace {
 
 const std::string TABLES = ZENFOLD_SOURCE_DIR "/tables/";
 
+std::vector<std::string> shipped_sets()
+{
+    std::vector<std::string> sets;
+    for (const auto& entry : std::filesystem::directory_iterator(TABLES))
+        sets.push_back(entry.path().filename().string());
+    std::sort(sets.begin(), sets.end());
+    return sets;
+}
+
+// A converter of the set's folder (such as "all/cp932"), line ends kept.
+bool load_converter(const std::string& folder, const encoding& enc, text_converter& c)
+{
+    std::shared_ptr<const conversion_tables> tables;
+    if (load_table_set((TABLES + folder).c_str(), enc, TABLE_LINES, tables) != 0)
+        return false;
+    prepare_converter(c, tables, enc, true, nullptr);
+    return true;
+}
+
 int to_string_sink(const text_output& out, const unsigned char* block, std::size_t n)
 {
     static_cast<std::string*>(out.sink_context)->append(reinterpret_cast<const char*>(block), n);
@@ -59,21 +78,10 @@ std::string random_text(const std::vector<std::string>& units, std::mt19937& ran
     return text;
 }
 
-std::vector<std::size_t> random_cuts(std::size_t size, std::mt19937& random)
-{
-    std::vector<std::size_t> cuts;
-    for (std::size_t at = random() % 100; at < size; at += 1 + random() % 3000)
-        cuts.push_back(at);
-    return cuts;
-}
-
 TEST(char_map, on_the_way_as_the_conversion_then_the_transcoder)
 {
     std::mt19937 random(1215);
-    std::vector<std::string> sets;
-    for (const auto& entry : std::filesystem::directory_iterator(TABLES))
-        sets.push_back(entry.path().filename().string());
-    std::sort(sets.begin(), sets.end());
+    const std::vector<std::string> sets = shipped_sets();
     int mapped = 0;
     for (const std::string& set : sets)
         for (const char* folder : {"cp932", "euc-jp"}) {
@@ -81,10 +89,8 @@ TEST(char_map, on_the_way_as_the_conversion_then_the_transcoder)
             bool euc = std::string(folder) == "euc-jp";
             encoding enc;
             euc ? set_euc_jp(enc) : set_shift_jis(enc);
-            std::shared_ptr<const conversion_tables> tables;
-            ASSERT_EQ(load_table_set((TABLES + set + "/" + folder).c_str(), enc, TABLE_LINES, tables), 0);
             text_converter c;
-            prepare_converter(c, tables, enc, true, nullptr);
+            ASSERT_TRUE(load_converter(set + "/" + folder, enc, c));
             std::shared_ptr<const char_map> map = build_char_map(c);
             // Sets that join two characters into one cannot be done a
             // character at a time.
@@ -98,7 +104,7 @@ TEST(char_map, on_the_way_as_the_conversion_then_the_transcoder)
             std::string text = random_text(units, random);
             transcode_options two{euc ? "EUC-JP" : "CP932", "UTF-8"};
             std::string wanted = transcode_text(two, converted(c, text)).out;
-            std::vector<std::size_t> cuts = random_cuts(text.size(), random);
+            std::vector<std::size_t> cuts = random_cuts(text.size(), random, 100, 3000);
             for (bool vectors : {true, false}) {
                 transcode_options one = two;
                 one.map = map;
@@ -122,16 +128,6 @@ std::vector<std::string> cp932_held_in_utf8()
     return units;
 }
 
-void expect_same(const transcoded& got, const transcoded& wanted)
-{
-    EXPECT_TRUE(got.out == wanted.out);
-    EXPECT_EQ(got.end, wanted.end);
-    EXPECT_EQ(got.found.count, wanted.found.count);
-    EXPECT_EQ(got.found.code_point, wanted.found.code_point);
-    EXPECT_EQ(got.found.line, wanted.found.line);
-    EXPECT_EQ(got.found.column, wanted.found.column);
-}
-
 // UTF-8 into CP932 (the vector step's pair) and EUC-JP (the loop's), with
 // characters neither holds among them: é, ☃, and 😀 of four bytes, which
 // the map leaves to the encoder. Each unmappable character's place is
@@ -139,10 +135,7 @@ void expect_same(const transcoded& got, const transcoded& wanted)
 TEST(char_map, utf8_on_the_way_as_the_conversion_then_the_transcoder)
 {
     std::mt19937 random(1216);
-    std::vector<std::string> sets;
-    for (const auto& entry : std::filesystem::directory_iterator(TABLES))
-        sets.push_back(entry.path().filename().string());
-    std::sort(sets.begin(), sets.end());
+    const std::vector<std::string> sets = shipped_sets();
     const std::vector<std::string> units = cp932_held_in_utf8();
     const std::vector<std::string> rare = {utf8_of(0xe9), utf8_of(0x2603), utf8_of(0x1f600)};
     int mapped = 0, made_two = 0;
@@ -150,10 +143,8 @@ TEST(char_map, utf8_on_the_way_as_the_conversion_then_the_transcoder)
         SCOPED_TRACE(set);
         encoding enc;
         set_utf8(enc);
-        std::shared_ptr<const conversion_tables> tables;
-        ASSERT_EQ(load_table_set((TABLES + set + "/utf-8").c_str(), enc, TABLE_LINES, tables), 0);
         text_converter c;
-        prepare_converter(c, tables, enc, true, nullptr);
+        ASSERT_TRUE(load_converter(set + "/utf-8", enc, c));
         std::shared_ptr<const char_map> map = build_char_map(c);
         EXPECT_EQ(map == nullptr, set.rfind("wide", 0) == 0);
         if (!map)
@@ -170,7 +161,7 @@ TEST(char_map, utf8_on_the_way_as_the_conversion_then_the_transcoder)
             some.push_back(twos[k % twos.size()]);
         std::string text = random_text(some, random, rare);
         std::string two_passes = converted(c, text);
-        std::vector<std::size_t> cuts = random_cuts(text.size(), random);
+        std::vector<std::size_t> cuts = random_cuts(text.size(), random, 100, 3000);
         for (const char* to : {"CP932", "EUC-JP"})
             for (unmappable_action action :
                  {unmappable_action::stop, unmappable_action::replace, unmappable_action::html}) {

@@ -151,14 +151,6 @@ model_text random_text(const char* from, const char* to, const std::vector<std::
     return m;
 }
 
-std::vector<std::size_t> random_cuts(std::size_t size, std::mt19937& random)
-{
-    std::vector<std::size_t> cuts;
-    for (std::size_t at = random() % 8; at < size; at += 1 + random() % 40)
-        cuts.push_back(at);
-    return cuts;
-}
-
 TEST(transcode_random, against_iconv_whole_and_in_pieces)
 {
     if (!iconv_modules_here())
@@ -179,7 +171,7 @@ TEST(transcode_random, against_iconv_whole_and_in_pieces)
         SCOPED_TRACE(std::string(p.from) + " to " + p.to);
         for (int round = 0; round < 4; ++round) {
             model_text m = random_text(p.from, p.to, p.pool, random);
-            std::vector<std::size_t> cuts = random_cuts(m.text.size(), random);
+            std::vector<std::size_t> cuts = random_cuts(m.text.size(), random, 8, 40);
             transcoded html = transcode_text({p.from, p.to, unmappable_action::html, ""}, m.text, cuts);
             EXPECT_TRUE(html.out == m.html) << first_difference(html.out, m.html);
             EXPECT_EQ(html.found.count, m.unmappable);

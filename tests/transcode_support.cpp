@@ -31,6 +31,24 @@ transcoded transcode_pieces(transcoder& t, const std::string& text, const std::v
     return r;
 }
 
+std::vector<std::size_t> random_cuts(std::size_t size, std::mt19937& random, unsigned first, unsigned gap)
+{
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = random() % first; at < size; at += 1 + random() % gap)
+        cuts.push_back(at);
+    return cuts;
+}
+
+void expect_same(const transcoded& got, const transcoded& wanted)
+{
+    EXPECT_TRUE(got.out == wanted.out);
+    EXPECT_EQ(got.end, wanted.end);
+    EXPECT_EQ(got.found.count, wanted.found.count);
+    EXPECT_EQ(got.found.code_point, wanted.found.code_point);
+    EXPECT_EQ(got.found.line, wanted.found.line);
+    EXPECT_EQ(got.found.column, wanted.found.column);
+}
+
 transcoded transcode_text(const transcode_options& o, const std::string& text, const std::vector<std::size_t>& cuts)
 {
     transcoder* t = new_transcoder(o);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <iconv.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,14 @@ transcoded transcode_pieces(zenfold::detail::transcoder& t, const std::string& t
 // The same through a new transcoder of o.
 transcoded transcode_text(const zenfold::detail::transcode_options& o, const std::string& text,
                           const std::vector<std::size_t>& cuts = {});
+
+// Expects got to be wanted: the same bytes, end and first unmappable
+// character (count, code point, line and column).
+void expect_same(const transcoded& got, const transcoded& wanted);
+
+// Random places to cut a text of size bytes: the first below first, then
+// one every 1 to gap bytes.
+std::vector<std::size_t> random_cuts(std::size_t size, std::mt19937& random, unsigned first, unsigned gap);
 
 // One direction of the C library's iconv, a character at a time.
 class iconv_model {

@@ -74,14 +74,6 @@ std::vector<pair_case> pair_cases()
                                               std::string(1, '\0')}}};
 }
 
-std::vector<std::size_t> random_cuts(std::size_t size, std::mt19937& random)
-{
-    std::vector<std::size_t> cuts;
-    for (std::size_t at = random() % 300; at < size; at += 1 + random() % 700)
-        cuts.push_back(at);
-    return cuts;
-}
-
 TEST(transcode_vectors, as_the_plain_loop_whole_and_in_pieces)
 {
     std::mt19937 random(20261215);
@@ -89,19 +81,15 @@ TEST(transcode_vectors, as_the_plain_loop_whole_and_in_pieces)
         SCOPED_TRACE(std::string(p.from) + " to " + p.to);
         for (int round = 0; round < 12; ++round) {
             std::string text = random_text(p.units, p.rare, random, round < 6 ? 3000 : 150000);
-            std::vector<std::size_t> cuts = round % 2 ? random_cuts(text.size(), random) : std::vector<std::size_t>{};
+            std::vector<std::size_t> cuts = round % 2 ? random_cuts(text.size(), random, 300, 700) : std::vector<std::size_t>{};
             for (unmappable_action action : {unmappable_action::stop, unmappable_action::html}) {
                 transcode_options o{p.from, p.to, action, "?"};
                 o.vectors = false;
                 transcoded plain = transcode_text(o, text, cuts);
                 o.vectors = true;
                 transcoded vector = transcode_text(o, text, cuts);
-                ASSERT_TRUE(vector.out == plain.out) << round;
-                EXPECT_EQ(vector.end, plain.end);
-                EXPECT_EQ(vector.found.count, plain.found.count);
-                EXPECT_EQ(vector.found.code_point, plain.found.code_point);
-                EXPECT_EQ(vector.found.line, plain.found.line);
-                EXPECT_EQ(vector.found.column, plain.found.column);
+                SCOPED_TRACE(round);
+                expect_same(vector, plain);
             }
         }
     }
@@ -174,7 +162,7 @@ TEST(transcode_vectors, stop_at_invalid_where_the_reading_for_invalid_input_stop
             o.stop_at_invalid = true;
             for (bool vectors : {false, true}) {
                 o.vectors = vectors;
-                std::vector<std::size_t> cuts = random_cuts(text.size(), random);
+                std::vector<std::size_t> cuts = random_cuts(text.size(), random, 300, 700);
                 transcoder* t = new_transcoder(o);
                 ASSERT_NE(t, nullptr);
                 for (const auto& pieces : {std::vector<std::size_t>{}, cuts}) {
