@@ -24,7 +24,7 @@ inline int decode(transcoder& t, const unsigned char* p, std::size_t n, bool at_
     count = 1;
     if constexpr (From == cp932 || From == euc_jp || From == utf8) {
         if (t.map) {
-            char32_t mapped[2];
+            char32_t mapped[2] = {0, 0};
             int used = decode_mapped(*t.map, p, n, at_end, mapped, count);
             points[0] = mapped[0];
             points[1] = mapped[1];
@@ -171,7 +171,7 @@ std::size_t run(transcoder& t, const unsigned char* in, std::size_t n, bool at_e
             i += ascii;
             continue;
         }
-        char32_t points[ICONV_POINTS];
+        char32_t points[ICONV_POINTS] = {};
         int count;
         int used = decode<From>(t, in + i, n - i, at_end, points, count);
         if (used == 0)
