@@ -204,6 +204,14 @@ class OneOrTwoPasses(InFolder):
                 shown = "Shift_JIS" if codec == "cp932" else "EUC-JP"
                 self.assertEqual(done.stderr.decode(), f"zenfold-with: {path}: line {lines}, byte {size}: "
                                                        f"invalid {shown}\n")
+                # A small file stopped in two passes, then a large one in
+                # one: only the first is named, and left as it was.
+                small = self.path(f"small-{codec}.txt", b"a" + bad + b"\n")
+                done = zenfold_with(["-i", "-t", "utf-8", "-e", CODECS[codec], "all", small, before])
+                self.assertEqual((done.returncode, done.stderr.decode()),
+                                 (1, f"zenfold-with: {small}: line 1, byte 1: invalid {shown}\n"))
+                self.assertEqual(read(small), b"a" + bad + b"\n")
+                self.assertTrue(read(before) == two.stdout)
 
 
 class Rewrite(InFolder):

@@ -43,6 +43,9 @@ static piece_end convert_input_only(text_converter& c, piece_conversion& pieces,
 
 piece_end convert_input_text(text_converter& c, piece_conversion& pieces, text_input& in, text_output& out)
 {
+    // Nothing found yet in this input, whatever an earlier one stopped at.
+    pieces.found = {};
+    pieces.stopped = false;
     begin_transcoding(out);
     piece_end end = convert_input_only(c, pieces, in, out);
     transcode_end output = end_transcoding(out);
