@@ -109,9 +109,10 @@ std::shared_ptr<const char_map> map_on_the_way(const text_converter& c, invalid_
     // Made once for the set, the map costs a few milliseconds: what a
     // regular file of a few MiB saves by the one pass. Smaller files and
     // streams of unknown length take the two passes.
+    if (!chosen.to || !c.keep_line_ends || invalid != invalid_action::stop)
+        return nullptr;
     struct stat st;
-    bool large = fstat(in.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= ON_THE_WAY_SIZE;
-    if (!chosen.to || !c.keep_line_ends || invalid != invalid_action::stop || !large)
+    if (fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < ON_THE_WAY_SIZE)
         return nullptr;
     static std::shared_ptr<const char_map> made_map;
     static const conversion_tables* made_for = nullptr;
