@@ -38,8 +38,6 @@ void start_pieces(piece_conversion& p, text_converter& c)
 // waiting for its line feed or the end. more: whether more follows.
 static bool give(text_converter& c, piece_conversion& p, text_output& out, std::string_view s, bool more)
 {
-    if (!c.tables) // no set: the text as it is
-        return write_bytes(out, reinterpret_cast<const unsigned char*>(s.data()), s.size());
     if (c.by_stream && !out.is_terminal) {
         give_text_input(p.in, reinterpret_cast<const unsigned char*>(s.data()), s.size(), more);
         return convert_text(c, p.in, out);
